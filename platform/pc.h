@@ -3,7 +3,7 @@
 // Programs talk to the machine as DOS programs talk to real hardware: ports, software
 // interrupts with a register set, far calls into ROM, and memory at segment:offset.
 // This header is freestanding (no library, no heap) so that the same program code can be
-// built for the hosted virtual PC and, with these functions as inline assembly, for DOS.
+// built for the hosted virtual PC (platform/hosted/) and for DOS (platform/realdos/).
 #pragma once
 
 #include <stdint.h>
@@ -71,6 +71,10 @@ FarPointer handlerAddress(void (*handler)());
 // CLI / STI.
 void disableInterrupts();
 void enableInterrupts();
+
+// The paragraphs the program occupies from its PSP to the top of its stack, as loaded:
+// what it keeps of its memory block when it gives the rest back.
+uint16_t programParagraphs();
 
 // Called by busy-wait loops: lets time pass until something may have changed.
 void idle();

@@ -4,7 +4,7 @@
 
 namespace showpic {
 
-std::atomic<uint16_t> tickCount{0};
+volatile uint16_t tickCount = 0;
 pc::FarPointer savedTickVector{};
 
 namespace {
@@ -53,8 +53,8 @@ void TimedWait() {
     SetTickVector(pc::handlerAddress(TickHandler));
     pc::enableInterrupts();
 
-    tickCount.store(uint16_t(waitSeconds * ticksPerSecond));
-    while (tickCount.load() != 0)
+    tickCount = uint16_t(waitSeconds * ticksPerSecond);
+    while (tickCount != 0)
         pc::idle();
 
     pc::disableInterrupts();
@@ -68,17 +68,17 @@ void TimedWait() {
 // the ones it uses.)
 void TickHandler() {
     pc::enableInterrupts(); // the keyboard and the rest are served meanwhile
-    if (tickCount.load() == 0) return;
+    if (tickCount == 0) return;
     if (keyEndsWait != 0) {
         pc::Registers r{};
         r.ax = 0x0100;
         pc::interrupt(0x16, r);
         if (!r.zero()) {
-            tickCount.store(1);
+            tickCount = 1;
             exitCode = r.al();
         }
     }
-    tickCount.fetch_sub(1);
+    tickCount = uint16_t(tickCount - 1);
 }
 
 } // namespace showpic

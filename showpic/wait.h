@@ -4,17 +4,15 @@
 
 #include "platform/pc.h"
 
-#include <atomic>
 #include <stdint.h>
 
 namespace showpic {
 
 constexpr uint16_t ticksPerSecond = 18; // the PC timer ticks about 18.2 times a second
 
-// Ticks still to wait, shared with `TickHandler`: every access is one indivisible 16-bit
-// access, never kept in a register across the wait loop.
-extern std::atomic<uint16_t> tickCount;
-static_assert(std::atomic<uint16_t>::is_always_lock_free);
+// Ticks still to wait, shared with `TickHandler`, which runs on the same processor: every
+// access is one 16-bit access to memory, never kept in a register across the wait loop.
+extern volatile uint16_t tickCount;
 
 // What vector 1Ch held before `TimedWait` replaced it.
 extern pc::FarPointer savedTickVector;

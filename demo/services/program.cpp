@@ -13,13 +13,16 @@ constexpr uint16_t biosDataSegment = 0x0040;
 constexpr uint16_t lastRowOffset = 0x0084;
 constexpr uint8_t firstDosWithHandles = 2;
 constexpr uint8_t breakVector = 0x23;
-// What DOS sees of the program in its memory block: the PSP, code, data and a stack. The
-// dynamic storage above it is everything else DOS has free.
-constexpr uint16_t residentParagraphs = 0x1000;
 constexpr uint16_t stdinDevice = 0x0081;  // a character device that is standard input
 constexpr uint16_t stdoutDevice = 0x0082; // a character device that is standard output
 
 pc::FarPointer originalBreakVector;
+
+// What DOS sees of the program in its memory block: the PSP, code, data and a stack. The
+// dynamic storage above it is everything else DOS has free.
+uint16_t ResidentParagraphs() {
+    return pc::programParagraphs();
+}
 
 // Ctrl-C and Ctrl-Break are ignored, so that the program always ends through its own
 // restores.
@@ -40,7 +43,7 @@ void TakeAllMemory() {
     bool done;
     uint16_t largest = Resize(0xFFFF, done);
     if (!done) Resize(largest, done);
-    layer::startup.heldParagraphs = done ? largest : residentParagraphs;
+    layer::startup.heldParagraphs = done ? largest : ResidentParagraphs();
 }
 
 bool IsConsole(uint16_t handle, uint16_t device) {
@@ -139,7 +142,7 @@ void RetakeSystemState() {
 
 void GiveBackMemory() {
     bool done;
-    Resize(residentParagraphs, done);
+    Resize(ResidentParagraphs(), done);
 }
 
 void RetakeMemory() {
@@ -181,7 +184,7 @@ void StartProgram() {
     layer::startup.taken = true;
     // The block shrinks to the program and then grows over all free memory.
     bool done;
-    Resize(residentParagraphs, done);
+    Resize(ResidentParagraphs(), done);
     if (!done) RunTimeError(error::outOfMemory, __builtin_return_address(0));
     TakeAllMemory();
     layer::RetakeSystemState();

@@ -55,6 +55,10 @@ FarPointer handlerAddress(void (*handler)()) {
 
 void disableInterrupts() { vpc::bound->disableInterrupts(); }
 void enableInterrupts() { vpc::bound->enableInterrupts(); }
+// The program's code and data are not in the PC's memory: it keeps what a program of its
+// kind holds, 64 KB.
+uint16_t programParagraphs() { return 0x1000; }
+
 void idle() { vpc::bound->clock.advance(vpc::timing::idleNs); }
 
 } // namespace pc

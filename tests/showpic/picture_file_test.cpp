@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace showpic::testing {
@@ -48,6 +49,16 @@ std::ostream& operator<<(std::ostream& out, const Field& f) {
     return out << f.name;
 }
 
+// Where the delivered file's parts lie with the viewer the DOS build linked: the stack area
+// on the paragraph after its code and data, the pixel lines after the stack.
+struct DeliveredLayout {
+    uint32_t entry = uint32_t(3 + (picture::linkedViewer()[1] | picture::linkedViewer()[2] << 8));
+    uint32_t codeAndDataEnd = uint32_t(picture::linkedViewer().size());
+    uint32_t stack = (codeAndDataEnd + 15) & ~15u;
+    uint32_t pixels = stack + 0x200;
+    uint32_t fileSize = 0x200 + pixels + 307200;
+};
+
 class DeliveredFileField : public ::testing::TestWithParam<Field> {};
 
 TEST_P(DeliveredFileField, HoldsItsValue) {
@@ -55,18 +66,23 @@ TEST_P(DeliveredFileField, HoldsItsValue) {
     EXPECT_EQ(word(deliveredFile(), GetParam().fileOffset), GetParam().value);
 }
 
+const DeliveredLayout delivered;
+
 INSTANTIATE_TEST_SUITE_P(
     MzHeaderAndPictureHeader, DeliveredFileField,
-    ::testing::Values(Field{"signature", 0x00, 0x5A4D}, Field{"lastPageBytes", 0x02, 368},
-                      Field{"pages", 0x04, 622}, Field{"relocations", 0x06, 0},
-                      Field{"headerParagraphs", 0x08, 32}, Field{"minExtra", 0x0A, 0},
-                      Field{"maxExtra", 0x0C, 0xFFFF}, Field{"initialSs", 0x0E, 0x0277},
+    ::testing::Values(Field{"signature", 0x00, 0x5A4D},
+                      Field{"lastPageBytes", 0x02, uint16_t(delivered.fileSize % 512)},
+                      Field{"pages", 0x04, uint16_t((delivered.fileSize + 511) / 512)},
+                      Field{"relocations", 0x06, 0}, Field{"headerParagraphs", 0x08, 32},
+                      Field{"minExtra", 0x0A, 0}, Field{"maxExtra", 0x0C, 0xFFFF},
+                      Field{"initialSs", 0x0E, uint16_t(delivered.stack / 16)},
                       Field{"initialSp", 0x10, 0x0200}, Field{"checksum", 0x12, 0},
                       Field{"initialIp", 0x14, 0}, Field{"initialCs", 0x16, 0},
                       Field{"relocationTable", 0x18, 0x22}, Field{"overlay", 0x1A, 0},
-                      Field{"jump", 0x200, 0x9AE9}, Field{"jumpHigh", 0x202, 0xCE14},
+                      Field{"jump", 0x200, uint16_t(0xE9 | ((delivered.entry - 3) & 0xFF) << 8)},
                       Field{"pictureSignature", 0x203, 0xA7CE}, Field{"versionMajor", 0x205, 1},
-                      Field{"versionMinor", 0x207, 5}, Field{"pixelDataOffset", 0x209, 0x2970},
+                      Field{"versionMinor", 0x207, 5},
+                      Field{"pixelDataOffset", 0x209, uint16_t(delivered.pixels)},
                       Field{"width", 0x20B, 640}, Field{"height", 0x20D, 480},
                       Field{"bytesPerLine", 0x20F, 640}, Field{"bitsPerPixel", 0x211, 8},
                       Field{"lineEncoding", 0x213, 1}),
@@ -74,49 +90,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeliveredFile, HasTheSizeAndTextsOfTheLayout) {
     const Bytes& b = deliveredFile();
-    ASSERT_EQ(b.size(), 318320u);                                        // 512 + 2970h + 307200
+    ASSERT_EQ(b.size(), delivered.fileSize);
     EXPECT_EQ(Bytes(b.begin() + 0x215, b.begin() + 0x21D), Bytes(8, 0)); // reserved
     Bytes creator(b.begin() + 0x21D, b.begin() + 0x21D + 25);
     Bytes expected = {'L', 'u', 'm', 'i', 'c', 'r', 'a', 'f', 't', 'S', 't', 'u', 'd',
                       'i', 'o', ' ', '7', '.', '0', 0,   0,   0,   0,   0,   0};
     EXPECT_EQ(creator, expected);
-    EXPECT_EQ(Bytes(b.begin() + 0x200 + 0x2770, b.begin() + 0x200 + 0x2970), Bytes(512, 0));
+    EXPECT_EQ(Bytes(b.begin() + 0x200 + delivered.stack, b.begin() + 0x200 + delivered.pixels),
+              Bytes(512, 0));
     std::string error;
     std::optional<picture::PictureFile> file = picture::readPictureFile(b, error);
     ASSERT_TRUE(file) << error;
     EXPECT_EQ(file->pixelLines.size(), 307200u);
-    EXPECT_EQ(file->viewer.entryOffset, 0x149D);
+    EXPECT_EQ(file->viewer.entryOffset, delivered.entry);
 }
 
-// Run under a real DOS, the start code at 149Dh prints its message and ends with code 2.
-TEST(DeliveredFile, StartCodePrintsThatThePictureNeedsTheViewer) {
+// The file carries the DOS viewer as linked: its jump, and everything from 336h to the end
+// of its code and data; only the header and palette between them are the picture's.
+TEST(DeliveredFile, CarriesTheLinkedViewer) {
     const Bytes& b = deliveredFile();
-    ASSERT_GT(b.size(), 0x200u + 0x149D + 64);
-    const uint8_t* code = b.data() + 0x200 + 0x149D;
-    uint16_t message = 0x149D + 14;
-    Bytes expected = {0x0E,
-                      0x1F,
-                      0xBA,
-                      uint8_t(message),
-                      uint8_t(message >> 8),
-                      0xB4,
-                      0x09,
-                      0xCD,
-                      0x21,
-                      0xB8,
-                      0x02,
-                      0x4C,
-                      0xCD,
-                      0x21};
-    EXPECT_EQ(Bytes(code, code + 14), expected);
-    std::string text(reinterpret_cast<const char*>(b.data() + 0x200 + message));
-    EXPECT_EQ(text.substr(0, text.find('$') + 1),
-              std::string(picture::needsViewerMessage) + "\r\n$");
+    std::span<const uint8_t> viewer = picture::linkedViewer();
+    ASSERT_GE(b.size(), 0x200 + viewer.size());
+    EXPECT_TRUE(std::equal(viewer.begin(), viewer.begin() + 3, b.begin() + 0x200));
+    EXPECT_TRUE(std::equal(viewer.begin() + 0x336, viewer.end(), b.begin() + 0x200 + 0x336));
+    EXPECT_GT(delivered.entry, 0x336u);
+    EXPECT_LT(delivered.entry, delivered.codeAndDataEnd);
 }
 
 TEST(DeliveredFile, ViewerAreaHoldsTheViewersTexts) {
     const Bytes& b = deliveredFile();
-    std::string data(b.begin() + 0x200 + 0x336, b.begin() + 0x200 + 0x149D);
+    std::string data(b.begin() + 0x200 + 0x336, b.begin() + 0x200 + delivered.codeAndDataEnd);
     for (const char* text :
          {UsageText, VersionNotice, NoAdapterMessage, RefusalMessage, OptionTable})
         EXPECT_NE(data.find(text), std::string::npos) << text;
@@ -182,7 +185,7 @@ TEST_P(MzHeaderRules, CountPagesAndPlaceTheStack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, MzHeaderRules,
-    ::testing::Values(MzCase{0x243A, 307200, 318320, 622, 368, 0x277}, // the delivered file
+    ::testing::Values(MzCase{0x243A, 307200, 318320, 622, 368, 0x277}, // a viewer of 243Ah bytes
                       MzCase{0x10A, 0x1C0, 2560, 5, 0, 0x44},          // whole pages
                       MzCase{0x10A, 0x1C1, 2561, 6, 1, 0x44},
                       MzCase{0x101, 0x1C0, 2560, 5, 0, 0x44}, // raised to a paragraph
@@ -247,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                "stack segment"},
         Damage{"impossible page count", [](Bytes& b) { putWord(b, 2, 600); }, "impossible"},
         Damage{"no jump", [](Bytes& b) { b[0x200] = 0xEB; }, "jump"},
-        Damage{"jump past the viewer", [](Bytes& b) { putWord(b, 0x201, 0x3000); }, "jump"},
+        Damage{"jump past the viewer", [](Bytes& b) { putWord(b, 0x201, 0x7000); }, "jump"},
         Damage{"signature", [](Bytes& b) { putWord(b, 0x203, 0x1234); }, "signature 1234h"},
         Damage{"negative width", [](Bytes& b) { putWord(b, 0x20B, 0xFFFB); }, "width is -5"},
         Damage{"negative height", [](Bytes& b) { putWord(b, 0x20D, 0xFFFF); }, "height is -1"},

@@ -115,7 +115,7 @@ TEST(Display, TheDeliveredPictureShowsItsTopLeftCorner) {
     EXPECT_EQ(pc.runViewer().code, 0);
     EXPECT_EQ(AdapterCode, adapter::vga);
     EXPECT_EQ(bankedMode, 0);
-    const uint8_t* lines = file.data() + 0x200 + 0x2970;
+    const uint8_t* lines = file.data() + 0x200 + uint16_t(HeaderField(field::pixelDataOffset));
     for (uint32_t y = 0; y < 200; y += 7)
         for (uint32_t x = 0; x < 320; x += 3)
             ASSERT_EQ(pc.screenByte(y * 320 + x), lines[y * 640 + x]) << x << "," << y;

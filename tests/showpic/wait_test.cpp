@@ -65,7 +65,7 @@ TEST_P(HoldPictureCase, WaitsAsTheSettingsSay) {
     EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(pc.bufferedKeys(),
               c.keyLeft ? std::vector<uint16_t>{c.key} : std::vector<uint16_t>{});
-    EXPECT_EQ(tickCount.load(), 0);
+    EXPECT_EQ(tickCount, 0);
     pc::FarPointer after = pc.machine().vector(0x1C);
     EXPECT_EQ(after.segment, sentinel.segment);
     EXPECT_EQ(after.offset, sentinel.offset);
@@ -112,9 +112,9 @@ TEST(TickHandler, DoesNothingWhenNoTicksAreLeft) {
     ResetSettings();
     keyEndsWait = 0xFFFF;
     pc.pc().pressKey(keyA);
-    tickCount.store(0);
+    tickCount = 0;
     pc.run(TickHandler);
-    EXPECT_EQ(tickCount.load(), 0);
+    EXPECT_EQ(tickCount, 0);
     EXPECT_EQ(exitCode, 0);
 }
 

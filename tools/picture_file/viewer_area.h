@@ -1,20 +1,19 @@
-// The viewer's area of the pictures we make: the viewer's texts and tables, then a code
-// area whose start code, run under a real DOS, says that the picture needs the viewer.
+// The viewer's area of the pictures we make: the DOS viewer itself (its texts, tables,
+// zeroed working storage and code), as the DOS build links it.
 #pragma once
 
 #include "tools/picture_file/picture_file.h"
 
+#include <span>
+
 namespace picture {
 
-inline constexpr uint16_t viewerDataSize = 0x1167;
-inline constexpr uint16_t viewerCodeSize = 0x12D3;
-inline constexpr uint16_t viewerEntryOffset = showpic::viewerAreaOffset + viewerDataSize;
+// The linked viewer from image offset 0: its jump, room for the header and palette, then
+// the viewer area up to where its code and data end.
+std::span<const uint8_t> linkedViewer();
 
-// What the start code prints before it ends with exit code 2.
-inline constexpr char needsViewerMessage[] = "This picture needs the showpic viewer to be shown.";
-
-// Image offsets 0x336 to 0x2770: data (texts and tables, working storage zero), then the
-// code area from `viewerEntryOffset`.
+// Image offsets 0x336 to the end of the viewer's code and data, and the start code's offset
+// (where the linked jump leads).
 ViewerArea standardViewerArea();
 
 } // namespace picture
