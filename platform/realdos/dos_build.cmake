@@ -10,9 +10,10 @@ set(VPC_DOS_FLAGS -m16 -march=i386 -mno-sse -mno-mmx -ffreestanding -nostdlib -f
     -fno-threadsafe-statics -fno-stack-protector --param=min-pagesize=0
     -std=c++20 -Wall -Wextra -Werror -I${CMAKE_SOURCE_DIR})
 
-# vpc_dos_program(NAME OUTPUT file LINKER_SCRIPT file OPTIMIZE flag SOURCES ...)
+# vpc_dos_program(NAME OUTPUT file LINKER_SCRIPT file OPTIMIZE flag SOURCES ...
+#                 [LINK_OPTIONS ...])
 function(vpc_dos_program name)
-  cmake_parse_arguments(P "" "OUTPUT;LINKER_SCRIPT;OPTIMIZE" "SOURCES" ${ARGN})
+  cmake_parse_arguments(P "" "OUTPUT;LINKER_SCRIPT;OPTIMIZE" "SOURCES;LINK_OPTIONS" ${ARGN})
   set(objects)
   file(MAKE_DIRECTORY ${VPC_DOS_DIR}/obj/${name})
   foreach(source ${P_SOURCES})
@@ -32,7 +33,7 @@ function(vpc_dos_program name)
   endforeach()
   add_custom_command(OUTPUT ${P_OUTPUT}
                      COMMAND ${VPC_DOS_LD} -m elf_i386 --no-check-sections -T ${P_LINKER_SCRIPT}
-                             -Map ${P_OUTPUT}.map -o ${P_OUTPUT} ${objects}
+                             ${P_LINK_OPTIONS} -Map ${P_OUTPUT}.map -o ${P_OUTPUT} ${objects}
                      DEPENDS ${objects} ${P_LINKER_SCRIPT}
                      COMMENT "DOS ${name}: linking ${P_OUTPUT}" VERBATIM)
 endfunction()
@@ -55,3 +56,13 @@ vpc_dos_program(viewer OUTPUT ${VPC_DOS_VIEWER} LINKER_SCRIPT ${VPC_REALDOS}/sho
                 OPTIMIZE -Os
                 SOURCES ${VPC_REALDOS}/start_showpic.S ${VPC_DOS_BINDING}
                         ${VPC_REALDOS}/showpic_start.cpp ${VPC_DOS_SHOWPIC_SOURCES})
+
+# The demo with the probe in front of its interrupts (tests/probe/): a fixed clock, and a
+# stop after a number of frames. For the DOSBox comparisons and the frame-rate benchmark.
+set(VPC_DOS_DEMO_PROBE ${VPC_DOS_DIR}/DEMOPRB.EXE)
+set(VPC_PROBE_WRAP --wrap=_ZN2pc9interruptEhRNS_9RegistersE)
+vpc_dos_program(demo_probe OUTPUT ${VPC_DOS_DEMO_PROBE} LINKER_SCRIPT ${VPC_REALDOS}/demo.ld
+                OPTIMIZE -O2 LINK_OPTIONS ${VPC_PROBE_WRAP}
+                SOURCES ${VPC_REALDOS}/start_demo.S ${VPC_DOS_BINDING}
+                        ${VPC_REALDOS}/demo_start.cpp ${CMAKE_SOURCE_DIR}/tests/probe/demo_probe.cpp
+                        ${VPC_DOS_DEMO_SOURCES})
