@@ -33,8 +33,7 @@ double SecondsFor(const std::string& command) {
 }
 
 // Runs `command(frames)` for a short and a long show; reports the frames per second between.
-template <typename Command>
-void FramesPerSecond(benchmark::State& state, Command command) {
+template <typename Command> void FramesPerSecond(benchmark::State& state, Command command) {
     const int longShow = int(state.range(0));
     for (auto _ : state) {
         double shortSeconds = SecondsFor(command(shortShow));
@@ -51,8 +50,8 @@ void FramesPerSecond(benchmark::State& state, Command command) {
 
 void HostedDemoFrames(benchmark::State& state) {
     FramesPerSecond(state, [](int frames) {
-        return std::string(DEMO_PROBE_PATH) + " --headless --machine=vga " + std::to_string(frames) +
-               " E";
+        return std::string(DEMO_PROBE_PATH) + " --headless --machine=vga " +
+               std::to_string(frames) + " E";
     });
 }
 
@@ -75,7 +74,8 @@ void DosboxDemoFrames(benchmark::State& state) {
                                "[autoexec]\nmount c \""
                             << (work / "c").string() << "\"\nc:\nDEMOPRB.EXE " << frames
                             << " E\nexit\n";
-        return "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 dosbox -noconsole -conf \"" +
+        return "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 dosbox -noconsole -conf "
+               "\"" +
                conf.string() + "\"";
     });
     fs::remove_all(work);
@@ -83,5 +83,13 @@ void DosboxDemoFrames(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(HostedDemoFrames)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(DosboxDemoFrames)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HostedDemoFrames)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DosboxDemoFrames)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

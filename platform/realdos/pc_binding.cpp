@@ -138,8 +138,8 @@ FarPointer addressOf(const void* object, uint16_t) {
 }
 
 FarPointer handlerAddress(void (*handler)()) {
-    static void (*const entries[4])() = {vpc_handler_entry0, vpc_handler_entry1,
-                                         vpc_handler_entry2, vpc_handler_entry3};
+    static void (*const entries[4])() = {vpc_handler_entry0, vpc_handler_entry1, vpc_handler_entry2,
+                                         vpc_handler_entry3};
     unsigned slot = 0;
     while (slot < 3 && vpc_handlers[slot] != nullptr && vpc_handlers[slot] != handler)
         ++slot;
