@@ -1,7 +1,7 @@
 // compare_screens: compares a screenshot pixel for pixel with one or more others.
 //
 //   compare_screens A.png B.png [B2.png ...] [--diff=OUT.png] [--ignore=X,Y,W,H ...]
-//                   [--tolerance=N] [--lit]
+//                   [--tolerance=N] [--lit] [--cells=COLSxROWS]
 //
 // The two pictures may differ in size by a whole factor per axis (DOSBox doubles the
 // lines of 200-line modes, the virtual PC does not): each pixel of the smaller one then
@@ -12,7 +12,8 @@
 // 8-pixel cells (720 and 640 wide: DOSBox draws 8-pixel cells on some adapters) compare
 // with the ninth column of every cell left out. --tolerance=N lets each colour channel differ by up
 // to N (DOSBox's vgaonly machine turns the DAC's 6-bit levels into 8 bits its own way).
-// --lit compares only which pixels are lit (DOSBox shows Hercules graphics in grey, the
+// --cells compares text screens cell by cell (the colours in each cell), with --ignore in
+// cells. --lit compares only which pixels are lit (DOSBox shows Hercules graphics in grey, the
 // virtual PC in white).
 // Coordinates in the summary are in the finer grid of the two.
 //
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +86,28 @@ Image lit_or_dark(Image image) {
         image.rgb[i] = image.rgb[i + 1] = image.rgb[i + 2] = v;
     }
     return image;
+}
+
+// A text screen as COLS x ROWS character cells, each cell's own size: a cell becomes one
+// pixel whose value stands for the set of colours in it. Glyph shapes drop out (two
+// machines' fonts differ); what each cell holds, ink or none and in which colours, stays.
+Image cell_colours(const Image& image, int cols, int rows) {
+    Image out{image.path, cols, rows, {}};
+    int cw = image.width / cols, ch = image.height / rows;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            std::set<unsigned> colours;
+            for (int y = r * ch; y < (r + 1) * ch; ++y)
+                for (int x = c * cw; x < (c + 1) * cw; ++x)
+                    colours.insert(image.pixel(x, y));
+            uint32_t hash = 2166136261u; // FNV-1a over the sorted colours
+            for (unsigned colour : colours)
+                hash = (hash ^ colour) * 16777619u;
+            out.rgb.push_back(static_cast<unsigned char>(hash >> 16));
+            out.rgb.push_back(static_cast<unsigned char>(hash >> 8));
+            out.rgb.push_back(static_cast<unsigned char>(hash));
+        }
+    return out;
 }
 
 // Widths of 9-pixel and 8-pixel cells for the same number of columns.
@@ -184,7 +208,7 @@ std::optional<Rect> parse_rect(std::string_view text) {
 
 int usage() {
     std::fprintf(stderr, "usage: compare_screens A.png B.png [B2.png ...] [--diff=OUT.png] "
-                         "[--ignore=X,Y,W,H ...] [--tolerance=N] [--lit]\n");
+                         "[--ignore=X,Y,W,H ...] [--tolerance=N] [--lit] [--cells=COLSxROWS]\n");
     return 2;
 }
 
@@ -196,6 +220,7 @@ int main(int argc, char** argv) {
     std::vector<Rect> ignore;
     int tolerance = 0;
     bool lit_only = false;
+    int cell_cols = 0, cell_rows = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg.starts_with("--diff=")) {
@@ -215,6 +240,10 @@ int main(int argc, char** argv) {
                 return usage();
             tolerance = std::atoi(std::string(v).c_str());
             if (tolerance > 255) return usage();
+        } else if (arg.starts_with("--cells=")) {
+            if (std::sscanf(argv[i] + 8, "%dx%d", &cell_cols, &cell_rows) != 2 || cell_cols <= 0 ||
+                cell_rows <= 0)
+                return usage();
         } else if (arg == "--lit") {
             lit_only = true;
         } else if (arg.starts_with("--")) {
@@ -230,7 +259,10 @@ int main(int argc, char** argv) {
     for (const std::string& f : files) {
         auto image = load(f);
         if (!image) return 2;
-        images.push_back(lit_only ? lit_or_dark(std::move(*image)) : std::move(*image));
+        if (cell_cols && (image->width < cell_cols || image->height < cell_rows)) return usage();
+        images.push_back(cell_cols  ? cell_colours(*image, cell_cols, cell_rows)
+                         : lit_only ? lit_or_dark(std::move(*image))
+                                    : std::move(*image));
     }
     // The ignored rectangles are in A's pixels as given; A may lose its ninth columns
     // against one candidate and not another, so each candidate gets its own copy of A.

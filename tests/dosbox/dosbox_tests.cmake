@@ -38,6 +38,8 @@ set(COMPARE_CASES
   "near_tolerated       0 base near --tolerance=3"
   "near_under_tolerance 1 base near --tolerance=2"
   "one_pixel_lit        1 base one_off --lit"
+  "cells_doubled        0 base double --cells=4x2"
+  "cells_one_off        1 base one_off --cells=4x2"
   "ignored_pixel        0 base one_off --ignore=31,19,1,1"
   "ignore_misses        1 base one_off --ignore=0,0,31,19"
   "any_candidate        0 base one_off near same"
@@ -95,7 +97,7 @@ add_custom_target(dosbox_probe ALL DEPENDS ${DOSBOX_PROBE})
 #             [EXPECT_EXIT n] [EXPECT_HOSTED_EXIT]
 #             [SHOTS seconds ...] [KEYS seconds:keys ...] [EXPECT_SIZE WxH]
 #             [HOSTED target-or-path] [HOSTED_ARGS arg ...]
-#             [TOLERANCE n] [IGNORE x,y,w,h ...] [LIT] [CYCLES n|max]
+#             [TOLERANCE n] [IGNORE x,y,w,h ...] [LIT] [CELLS COLSxROWS] [CYCLES n|max]
 #             [TIMEOUT seconds])
 #
 # KEYS are xdotool key names for DOSBox (several in one entry: "3:a b"). HOSTED_ARGS are
@@ -104,7 +106,7 @@ add_custom_target(dosbox_probe ALL DEPENDS ${DOSBOX_PROBE})
 # the same FILES are added. Each DOSBox shot must equal one of the virtual PC's.
 function(dosbox_test)
   cmake_parse_arguments(T "EXPECT_HOSTED_EXIT;LIT"
-    "NAME;MACHINE;COMMAND;EXPECT_EXIT;EXPECT_SIZE;HOSTED;TOLERANCE;CYCLES;TIMEOUT"
+    "NAME;MACHINE;COMMAND;EXPECT_EXIT;EXPECT_SIZE;HOSTED;TOLERANCE;CELLS;CYCLES;TIMEOUT"
     "FILES;SHOTS;KEYS;HOSTED_ARGS;IGNORE" ${ARGN})
   if(NOT T_NAME OR NOT T_MACHINE OR NOT T_COMMAND)
     message(FATAL_ERROR "dosbox_test: NAME, MACHINE and COMMAND are needed")
@@ -152,6 +154,9 @@ function(dosbox_test)
   endforeach()
   if(T_LIT)
     list(APPEND args --lit)
+  endif()
+  if(T_CELLS)
+    list(APPEND args --cells=${T_CELLS})
   endif()
   if(T_CYCLES)
     list(APPEND args --cycles=${T_CYCLES})
@@ -312,4 +317,15 @@ foreach(case "vgaonly 2" "svga_s3 1")
               FILES ${DOS_DEMO_PROBE_EXE} SHOTS 5 EXPECT_EXIT 124
               HOSTED demo_probe HOSTED_ARGS --shot=10 --until=11
               IGNORE 0,${scroller},${width},${rows} 0,${greeting},${width},${rows} TIMEOUT 7)
+endforeach()
+
+# Without a VGA the show cannot start: the error report (error 5), a key, the normal end.
+# DOSBox's 8 x 14 and 8 x 8 glyphs are its own, so these text screens are compared cell by
+# cell. The report's address names a place in the program's code, which the two builds lay
+# out apart: its nine cells in row 2 are left out, as is the blinking cursor's cell.
+foreach(machine ega cga hercules)
+  dosbox_test(NAME demo_needs_vga_${machine} MACHINE ${machine} COMMAND "DEMO.EXE"
+              FILES ${DOS_DEMO_EXE} SHOTS 3 KEYS 4:b EXPECT_EXIT 0
+              HOSTED demo HOSTED_ARGS --shot=1 --shot=1.25 --shot=1.5 --shot=1.75 --keys=3:b
+              EXPECT_HOSTED_EXIT CELLS 80x25 IGNORE 52,1,9,1 31,3,1,1 TIMEOUT 30)
 endforeach()
