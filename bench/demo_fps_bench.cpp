@@ -8,14 +8,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #ifndef DEMO_PROBE_PATH
 #error "DEMO_PROBE_PATH must name the hosted demo probe"
 #endif
-#ifndef DOS_DEMO_PROBE_PATH
-#error "DOS_DEMO_PROBE_PATH must name DEMOPRB.EXE"
+#if !defined(DOS_DEMO_PROBE_PATH) || !defined(DOSBOX_RUN_PATH)
+#error "DOS_DEMO_PROBE_PATH must name DEMOPRB.EXE and DOSBOX_RUN_PATH tests/dosbox/dosbox-run"
 #endif
 
 namespace {
@@ -55,30 +56,23 @@ void HostedDemoFrames(benchmark::State& state) {
     });
 }
 
-// DOSBox without a display (SDL's dummy driver) and without sound; the program's drive C
-// and the configuration live in a directory of their own.
+// DOSBox without a display (tests/dosbox/dosbox-run: SDL's dummy driver, no sound), its
+// drive C a directory of its own.
 void DosboxDemoFrames(benchmark::State& state) {
     if (std::system("command -v dosbox >/dev/null 2>&1") != 0) {
         state.SkipWithError("dosbox is not installed");
         return;
     }
-    fs::path work = fs::temp_directory_path() / ("demo-fps-" + std::to_string(::getpid()));
-    fs::create_directories(work / "c");
-    fs::copy_file(DOS_DEMO_PROBE_PATH, work / "c" / "DEMOPRB.EXE",
+    fs::path driveC = fs::temp_directory_path() / ("demo-fps-" + std::to_string(::getpid()));
+    fs::create_directories(driveC);
+    fs::copy_file(DOS_DEMO_PROBE_PATH, driveC / "DEMOPRB.EXE",
                   fs::copy_options::overwrite_existing);
     FramesPerSecond(state, [&](int frames) {
-        fs::path conf = work / ("fps" + std::to_string(frames) + ".conf");
-        std::ofstream(conf) << "[sdl]\noutput=surface\n[dosbox]\nmachine=vgaonly\nmemsize=16\n"
-                               "[cpu]\ncore=auto\ncycles=max\n[mixer]\nnosound=true\n"
-                               "[speaker]\npcspeaker=false\n[sblaster]\nsbtype=none\n"
-                               "[autoexec]\nmount c \""
-                            << (work / "c").string() << "\"\nc:\nDEMOPRB.EXE " << frames
-                            << " E\nexit\n";
-        return "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 dosbox -noconsole -conf "
-               "\"" +
-               conf.string() + "\"";
+        return std::string(DOSBOX_RUN_PATH) +
+               " --machine=vgaonly --cycles=max --timeout=300 --drive-c=\"" + driveC.string() +
+               "\" -- DEMOPRB.EXE " + std::to_string(frames) + " E";
     });
-    fs::remove_all(work);
+    fs::remove_all(driveC);
 }
 
 } // namespace
