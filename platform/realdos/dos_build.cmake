@@ -45,7 +45,7 @@ set(VPC_DOS_BINDING ${VPC_REALDOS}/machine.S ${VPC_REALDOS}/pc_binding.cpp
 file(GLOB VPC_DOS_DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demo/show/*.cpp
      ${CMAKE_SOURCE_DIR}/demo/services/*.cpp)
 set(VPC_DOS_DEMO ${VPC_DOS_DIR}/DEMO.EXE)
-vpc_dos_program(demo OUTPUT ${VPC_DOS_DEMO} LINKER_SCRIPT ${VPC_REALDOS}/demo.ld OPTIMIZE -O2
+vpc_dos_program(demo OUTPUT ${VPC_DOS_DEMO} LINKER_SCRIPT ${VPC_REALDOS}/program.ld OPTIMIZE -O2
                 SOURCES ${VPC_REALDOS}/start_demo.S ${VPC_DOS_BINDING}
                         ${VPC_REALDOS}/demo_start.cpp ${VPC_DOS_DEMO_SOURCES})
 
@@ -61,8 +61,16 @@ vpc_dos_program(viewer OUTPUT ${VPC_DOS_VIEWER} LINKER_SCRIPT ${VPC_REALDOS}/sho
 # stop after a number of frames. For the DOSBox comparisons and the frame-rate benchmark.
 set(VPC_DOS_DEMO_PROBE ${VPC_DOS_DIR}/DEMOPRB.EXE)
 set(VPC_PROBE_WRAP --wrap=_ZN2pc9interruptEhRNS_9RegistersE)
-vpc_dos_program(demo_probe OUTPUT ${VPC_DOS_DEMO_PROBE} LINKER_SCRIPT ${VPC_REALDOS}/demo.ld
+vpc_dos_program(demo_probe OUTPUT ${VPC_DOS_DEMO_PROBE} LINKER_SCRIPT ${VPC_REALDOS}/program.ld
                 OPTIMIZE -O2 LINK_OPTIONS ${VPC_PROBE_WRAP}
                 SOURCES ${VPC_REALDOS}/start_demo.S ${VPC_DOS_BINDING}
                         ${VPC_REALDOS}/demo_start.cpp ${CMAKE_SOURCE_DIR}/tests/probe/demo_probe.cpp
                         ${VPC_DOS_DEMO_SOURCES})
+
+# The machine interface's own check (tests/bindcheck/), the same checks as build/bindcheck.
+set(VPC_DOS_BINDCHECK ${VPC_DOS_DIR}/BINDCHK.EXE)
+vpc_dos_program(bindcheck OUTPUT ${VPC_DOS_BINDCHECK} LINKER_SCRIPT ${VPC_REALDOS}/program.ld
+                OPTIMIZE -O2
+                SOURCES ${VPC_REALDOS}/start_demo.S ${VPC_DOS_BINDING}
+                        ${CMAKE_SOURCE_DIR}/tests/bindcheck/dos_start.cpp
+                        ${CMAKE_SOURCE_DIR}/tests/bindcheck/binding_check.cpp)

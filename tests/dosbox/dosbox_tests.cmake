@@ -198,6 +198,17 @@ foreach(machine svga_et4000 svga_paradise vgaonly)
               FILES ${DOSBOX_PROBE} EXPECT_EXIT 254 TIMEOUT 20)
 endforeach()
 
+# --- the machine interface ---------------------------------------------------------------
+
+# BINDCHK.EXE and build/bindcheck run the same checks of platform/pc.h: memory with its
+# in-segment wrap, copies, fills, interrupts with their registers and flags, a handler of
+# the program's own, ports. Both must pass on every machine.
+foreach(machine IN ITEMS vgaonly svga_s3 svga_et4000 svga_paradise ega cga hercules)
+  dosbox_test(NAME bindcheck_${machine} MACHINE ${machine} COMMAND "BINDCHK.EXE"
+              FILES ${VPC_DOS_BINDCHECK} EXPECT_EXIT 0 HOSTED bindcheck EXPECT_HOSTED_EXIT
+              TIMEOUT 20)
+endforeach()
+
 # --- showpic --------------------------------------------------------------------------
 
 set(DOSBOX_MACHINES vgaonly svga_s3 svga_et4000 svga_paradise ega cga hercules)

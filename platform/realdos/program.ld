@@ -1,5 +1,6 @@
-/* DEMO.EXE: a 32-byte MZ header, the code (CS), then the data segment (DS = ES = SS) with
-   its initialised part in the file and the zeroed part and the stack after it. */
+/* A DOS program in two segments (DEMO.EXE and the test programs): a 32-byte MZ header,
+   the code (CS), then the data segment (DS = ES = SS) with its initialised part in the
+   file and the zeroed part and the stack after it. */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -60,6 +61,6 @@ SECTIONS
   .constructors : { *(.init_array*) *(.ctors*) }
 }
 
-ASSERT(SIZEOF(.text) <= 0x10000, "DEMO.EXE: the code is larger than 64 KB")
-ASSERT(__stack_top <= 0xFFF0, "DEMO.EXE: data and stack are larger than 64 KB")
-ASSERT(SIZEOF(.constructors) == 0, "DEMO.EXE: nothing runs constructors of globals")
+ASSERT(SIZEOF(.text) <= 0x10000, "the code is larger than 64 KB")
+ASSERT(__stack_top <= 0xFFF0, "data and stack are larger than 64 KB")
+ASSERT(SIZEOF(.constructors) == 0, "nothing runs constructors of globals")
