@@ -280,6 +280,44 @@ foreach(case IN LISTS MONO_CASES)
               ${lit} TIMEOUT 40)
 endforeach()
 
+# The fades half-way: the probe builds of the viewer (tests/probe/fade_probe.cpp) freeze
+# at the same DAC load on both PCs, so the screens hold the same step of the fade-in: the
+# delivered picture in 256 colours on both kinds of VGA, the 16-colour one in mode 12h.
+add_executable(make_probe_picture ${CMAKE_SOURCE_DIR}/tests/probe/make_probe_picture.cpp)
+target_link_libraries(make_probe_picture PRIVATE showpic_picture_file)
+add_executable(showpic_probe ${CMAKE_SOURCE_DIR}/platform/hosted/programs/showpic_main.cpp
+               ${CMAKE_SOURCE_DIR}/tests/probe/fade_probe.cpp)
+target_compile_definitions(showpic_probe PRIVATE FADE_PROBE_LOADS=${VPC_FADE_PROBE_LOADS})
+target_link_libraries(showpic_probe PRIVATE showpic_hosted)
+target_link_options(showpic_probe PRIVATE -Wl,--wrap=_ZN2pc4out8Eth)
+set(SHOWPIC_PROBE_PICTURE ${DOSBOX_FIXTURES}/SHOWPRB.EXE)
+set(LAKE4_PROBE_PICTURE ${DOSBOX_FIXTURES}/LAKE4PRB.EXE)
+foreach(pair "${DOS_SHOWPIC_EXE}=${SHOWPIC_PROBE_PICTURE}" "${LAKE4}=${LAKE4_PROBE_PICTURE}")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 in)
+  list(GET pair 1 out)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND make_probe_picture ${in} ${VPC_DOS_VIEWER_PROBE} ${out}
+                     DEPENDS make_probe_picture ${in} ${VPC_DOS_VIEWER_PROBE} VERBATIM)
+endforeach()
+add_custom_target(dosbox_probe_pictures ALL DEPENDS ${SHOWPIC_PROBE_PICTURE} ${LAKE4_PROBE_PICTURE})
+foreach(case "vgaonly SHOWPRB.EXE" "svga_s3 SHOWPRB.EXE" "vgaonly LAKE4PRB.EXE")
+  separate_arguments(case UNIX_COMMAND "${case}")
+  list(GET case 0 machine)
+  list(GET case 1 program)
+  set(hosted_picture)
+  set(file ${SHOWPIC_PROBE_PICTURE})
+  if(program STREQUAL "LAKE4PRB.EXE")
+    set(hosted_picture --picture=${LAKE4})
+    set(file ${LAKE4_PROBE_PICTURE})
+  endif()
+  string(TOLOWER "${program}" name)
+  string(REPLACE ".exe" "" name "${name}")
+  dosbox_test(NAME showpic_fade_${name}_${machine} MACHINE ${machine} COMMAND "${program} /FAD"
+              FILES ${file} SHOTS 4 EXPECT_EXIT 124
+              HOSTED showpic_probe HOSTED_ARGS ${hosted_picture} --shot=5 --until=6 TIMEOUT 7)
+endforeach()
+
 # /KEY lets a key end a timed wait (its character is the exit code), with the fades on.
 dosbox_test(NAME showpic_key_ends_wait MACHINE svga_s3 COMMAND "SHOWPIC.EXE /W09 /KEY /FAD"
             FILES ${DOS_SHOWPIC_EXE} KEYS 4:b EXPECT_EXIT 98

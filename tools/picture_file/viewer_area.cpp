@@ -26,14 +26,22 @@ std::span<const uint8_t> linkedViewer() {
     return {showpicViewerStart, showpicViewerEnd};
 }
 
-ViewerArea standardViewerArea() {
-    std::span<const uint8_t> linked = linkedViewer();
-    if (linked.size() <= showpic::viewerAreaOffset || linked[0] != showpic::jumpOpcode)
-        throw std::logic_error("the linked viewer does not begin a picture's image");
+std::optional<ViewerArea> viewerAreaOf(std::span<const uint8_t> linked, std::string& error) {
+    if (linked.size() <= showpic::viewerAreaOffset || linked[0] != showpic::jumpOpcode) {
+        error = "not a linked viewer (no jump, or nothing past the palette)";
+        return std::nullopt;
+    }
     ViewerArea area;
     area.bytes.assign(linked.begin() + showpic::viewerAreaOffset, linked.end());
     area.entryOffset = uint16_t(showpic::jumpSize + (linked[1] | linked[2] << 8));
     return area;
+}
+
+ViewerArea standardViewerArea() {
+    std::string error;
+    std::optional<ViewerArea> area = viewerAreaOf(linkedViewer(), error);
+    if (!area) throw std::logic_error("the DOS build's viewer: " + error);
+    return *area;
 }
 
 } // namespace picture

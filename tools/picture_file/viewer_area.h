@@ -4,7 +4,9 @@
 
 #include "tools/picture_file/picture_file.h"
 
+#include <optional>
 #include <span>
+#include <string>
 
 namespace picture {
 
@@ -12,8 +14,12 @@ namespace picture {
 // the viewer area up to where its code and data end.
 std::span<const uint8_t> linkedViewer();
 
-// Image offsets 0x336 to the end of the viewer's code and data, and the start code's offset
-// (where the linked jump leads).
+// The viewer area of a linked viewer: image offsets 0x336 to the end of its code and data,
+// and the start code's offset (where the linked jump leads). Nothing for bytes that do not
+// begin a picture's image.
+std::optional<ViewerArea> viewerAreaOf(std::span<const uint8_t> linked, std::string& error);
+
+// The viewer area of the viewer the DOS build linked.
 ViewerArea standardViewerArea();
 
 } // namespace picture
