@@ -340,7 +340,8 @@ set(DEMO_DOSBOX_SHOTS 7 8.3 CACHE STRING "DOSBox screenshot moments for the demo
 set(DEMO_DOSBOX_KEYS "3:a" "10:b" CACHE STRING "DOSBox keys for the demo")
 # DOSBox's 8 x 16 set and the Debian one differ in four glyphs; NIMREL.ANS uses one of them,
 # the '-' at column 37 of row 6, whose cell is left out (9 or 8 pixels wide).
-foreach(case "vgaonly 324,80,9,16" "svga_s3 288,80,8,16")
+foreach(case "vgaonly 324,80,9,16" "svga_s3 288,80,8,16" "svga_et4000 288,80,8,16"
+             "svga_paradise 288,80,8,16")
   separate_arguments(case UNIX_COMMAND "${case}")
   list(GET case 0 machine)
   list(GET case 1 dash)
@@ -354,7 +355,7 @@ endforeach()
 # the two kinds of VGA. DOSBox's own 8 x 8 glyphs differ from the Debian set the virtual
 # PC loads in a few pixels of some letters, so the scroller's and the greeting's rows are
 # left out; the logo, the bars and every star are compared.
-foreach(case "vgaonly 2" "svga_s3 1")
+foreach(case "vgaonly 2" "svga_s3 1" "svga_et4000 1" "svga_paradise 1")
   separate_arguments(case UNIX_COMMAND "${case}")
   list(GET case 0 machine)
   list(GET case 1 scale)
