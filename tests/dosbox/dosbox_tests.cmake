@@ -255,7 +255,6 @@ add_custom_command(OUTPUT ${LAKE4} COMMAND mkshowpic --bits=4 --rle --dither -o 
                    DEPENDS mkshowpic ${LAKE_PNG} VERBATIM)
 add_custom_command(OUTPUT ${LAKE1} COMMAND mkshowpic --bits=1 --dither -o ${LAKE1} ${LAKE_PNG}
                    DEPENDS mkshowpic ${LAKE_PNG} VERBATIM)
-add_custom_target(dosbox_pictures ALL DEPENDS ${LAKE4} ${LAKE1})
 
 foreach(machine vgaonly svga_s3 ega)
   dosbox_test(NAME showpic_planar_${machine} MACHINE ${machine} COMMAND "LAKE4.EXE"
@@ -300,7 +299,10 @@ foreach(pair "${DOS_SHOWPIC_EXE}=${SHOWPIC_PROBE_PICTURE}" "${LAKE4}=${LAKE4_PRO
                      COMMAND make_probe_picture ${in} ${VPC_DOS_VIEWER_PROBE} ${out}
                      DEPENDS make_probe_picture ${in} ${VPC_DOS_VIEWER_PROBE} VERBATIM)
 endforeach()
-add_custom_target(dosbox_probe_pictures ALL DEPENDS ${SHOWPIC_PROBE_PICTURE} ${LAKE4_PROBE_PICTURE})
+# One target makes every picture of these checks (a make rule in two targets could run
+# twice at once).
+add_custom_target(dosbox_pictures ALL DEPENDS ${LAKE4} ${LAKE1} ${SHOWPIC_PROBE_PICTURE}
+                  ${LAKE4_PROBE_PICTURE})
 foreach(case "vgaonly SHOWPRB.EXE" "svga_s3 SHOWPRB.EXE" "vgaonly LAKE4PRB.EXE")
   separate_arguments(case UNIX_COMMAND "${case}")
   list(GET case 0 machine)

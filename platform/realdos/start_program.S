@@ -1,5 +1,7 @@
-# The demo's start code. DOS loads the executable with CS at the code, SS:SP at the top of
-# the stack in the data segment and DS = ES = the PSP; the C++ code wants DS = ES = SS.
+# The start code of a program in two segments (program.ld: DEMO.EXE and the test programs).
+# DOS loads the executable with CS at the code, SS:SP at the top of the stack in the data
+# segment and DS = ES = the PSP; the C++ code wants DS = ES = SS. Each program has its own
+# vpc_dos_start.
 
         .code16gcc
         .section .text.start, "ax"
