@@ -1,29 +1,19 @@
 #include "tools/picture_file/viewer_area.h"
 
+#include "platform/hosted/carried_file.h"
+
 #include <stdexcept>
 
 #ifndef SHOWPIC_VIEWER_BINARY
 #error "SHOWPIC_VIEWER_BINARY must name the linked DOS viewer"
 #endif
 
-asm(".section .rodata\n"
-    ".balign 16\n"
-    ".globl showpicViewerStart\n"
-    ".hidden showpicViewerStart\n"
-    "showpicViewerStart:\n"
-    ".incbin \"" SHOWPIC_VIEWER_BINARY "\"\n"
-    ".globl showpicViewerEnd\n"
-    ".hidden showpicViewerEnd\n"
-    "showpicViewerEnd:\n"
-    ".previous\n");
-
-extern "C" const uint8_t showpicViewerStart[];
-extern "C" const uint8_t showpicViewerEnd[];
+VPC_CARRIED_FILE(showpicViewer, SHOWPIC_VIEWER_BINARY)
 
 namespace picture {
 
 std::span<const uint8_t> linkedViewer() {
-    return {showpicViewerStart, showpicViewerEnd};
+    return showpicViewer();
 }
 
 std::optional<ViewerArea> viewerAreaOf(std::span<const uint8_t> linked, std::string& error) {
