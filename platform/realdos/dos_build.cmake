@@ -8,6 +8,7 @@ set(VPC_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 set(VPC_DOS_FLAGS -m16 -march=i386 -mno-sse -mno-mmx -ffreestanding -nostdlib -fno-pic
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-threadsafe-statics -fno-stack-protector --param=min-pagesize=0
+    -mpreferred-stack-boundary=2
     -std=c++20 -Wall -Wextra -Werror -I${CMAKE_SOURCE_DIR})
 
 # vpc_dos_objects(VARIABLE GROUP name SOURCES ... [COMPILE_OPTIONS ...]): compiles each
@@ -110,3 +111,12 @@ vpc_dos_objects(viewer_probe GROUP viewer_probe
 set(VPC_DOS_VIEWER_PROBE ${VPC_DOS_DIR}/VIEWPRB.BIN)
 vpc_dos_link(OUTPUT ${VPC_DOS_VIEWER_PROBE} LINKER_SCRIPT ${VPC_REALDOS}/showpic.ld
              OBJECTS ${viewer_probe} LINK_OPTIONS --wrap=_ZN2pc4out8Eth)
+
+# The viewer with the stack probe in front of its interrupts (tests/probe/stack_probe.cpp):
+# it measures how much of its 512-byte stack it used.
+set(viewer_stack_probe)
+vpc_dos_objects(viewer_stack_probe GROUP viewer_probe COMPILE_OPTIONS -Os
+                SOURCES ${VPC_DOS_VIEWER_SOURCES} ${CMAKE_SOURCE_DIR}/tests/probe/stack_probe.cpp)
+set(VPC_DOS_VIEWER_STACK_PROBE ${VPC_DOS_DIR}/VIEWSTK.BIN)
+vpc_dos_link(OUTPUT ${VPC_DOS_VIEWER_STACK_PROBE} LINKER_SCRIPT ${VPC_REALDOS}/showpic.ld
+             OBJECTS ${viewer_stack_probe} LINK_OPTIONS ${VPC_PROBE_WRAP})

@@ -291,18 +291,24 @@ target_link_libraries(showpic_probe PRIVATE showpic_hosted)
 target_link_options(showpic_probe PRIVATE -Wl,--wrap=_ZN2pc4out8Eth)
 set(SHOWPIC_PROBE_PICTURE ${DOSBOX_FIXTURES}/SHOWPRB.EXE)
 set(LAKE4_PROBE_PICTURE ${DOSBOX_FIXTURES}/LAKE4PRB.EXE)
-foreach(pair "${DOS_SHOWPIC_EXE}=${SHOWPIC_PROBE_PICTURE}" "${LAKE4}=${LAKE4_PROBE_PICTURE}")
-  string(REPLACE "=" ";" pair "${pair}")
-  list(GET pair 0 in)
-  list(GET pair 1 out)
+set(SHOWPIC_STACK_PICTURE ${DOSBOX_FIXTURES}/SHOWSTK.EXE)
+set(LAKE4_STACK_PICTURE ${DOSBOX_FIXTURES}/LAKE4STK.EXE)
+foreach(case "${DOS_SHOWPIC_EXE} ${VPC_DOS_VIEWER_PROBE} ${SHOWPIC_PROBE_PICTURE}"
+             "${LAKE4} ${VPC_DOS_VIEWER_PROBE} ${LAKE4_PROBE_PICTURE}"
+             "${DOS_SHOWPIC_EXE} ${VPC_DOS_VIEWER_STACK_PROBE} ${SHOWPIC_STACK_PICTURE}"
+             "${LAKE4} ${VPC_DOS_VIEWER_STACK_PROBE} ${LAKE4_STACK_PICTURE}")
+  separate_arguments(case UNIX_COMMAND "${case}")
+  list(GET case 0 in)
+  list(GET case 1 viewer)
+  list(GET case 2 out)
   add_custom_command(OUTPUT ${out}
-                     COMMAND make_probe_picture ${in} ${VPC_DOS_VIEWER_PROBE} ${out}
-                     DEPENDS make_probe_picture ${in} ${VPC_DOS_VIEWER_PROBE} VERBATIM)
+                     COMMAND make_probe_picture ${in} ${viewer} ${out}
+                     DEPENDS make_probe_picture ${in} ${viewer} VERBATIM)
 endforeach()
 # One target makes every picture of these checks (a make rule in two targets could run
 # twice at once).
 add_custom_target(dosbox_pictures ALL DEPENDS ${LAKE4} ${LAKE1} ${SHOWPIC_PROBE_PICTURE}
-                  ${LAKE4_PROBE_PICTURE})
+                  ${LAKE4_PROBE_PICTURE} ${SHOWPIC_STACK_PICTURE} ${LAKE4_STACK_PICTURE})
 foreach(case "vgaonly SHOWPRB.EXE" "svga_s3 SHOWPRB.EXE" "vgaonly LAKE4PRB.EXE")
   separate_arguments(case UNIX_COMMAND "${case}")
   list(GET case 0 machine)
@@ -318,6 +324,21 @@ foreach(case "vgaonly SHOWPRB.EXE" "svga_s3 SHOWPRB.EXE" "vgaonly LAKE4PRB.EXE")
   dosbox_test(NAME showpic_fade_${name}_${machine} MACHINE ${machine} COMMAND "${program} /FAD"
               FILES ${file} SHOTS 4 EXPECT_EXIT 124
               HOSTED showpic_probe HOSTED_ARGS ${hosted_picture} --shot=5 --until=6 TIMEOUT 7)
+endforeach()
+
+# The viewer's 512-byte stack: a quarter of it stays unused through the deepest paths
+# (detection, a banked mode or a planar one, fades, a timed wait with its tick handler and
+# a key test), with DOSBox's BIOS below them.
+foreach(case "svga_s3 SHOWSTK.EXE" "svga_et4000 SHOWSTK.EXE" "vgaonly LAKE4STK.EXE")
+  separate_arguments(case UNIX_COMMAND "${case}")
+  list(GET case 0 machine)
+  list(GET case 1 program)
+  set(file ${SHOWPIC_STACK_PICTURE})
+  if(program STREQUAL "LAKE4STK.EXE")
+    set(file ${LAKE4_STACK_PICTURE})
+  endif()
+  dosbox_test(NAME showpic_stack_${machine} MACHINE ${machine} COMMAND "${program} /W01 /KEY /FAD"
+              FILES ${file} EXPECT_EXIT 0 TIMEOUT 40)
 endforeach()
 
 # /KEY lets a key end a timed wait (its character is the exit code), with the fades on.
