@@ -115,8 +115,9 @@ vpc_dos_far_call:
         LEAVE_SERVICE
 
 # The program's interrupt handlers: each entry names its slot in vpc_handlers and runs the
-# C++ function there with DS = ES = the program's data, on the program's stack (or on a
-# stack of its own when the interrupt came while another stack was in use).
+# C++ function there with DS = ES = the program's data, on a stack of its own (the program's
+# stack is small, and the interrupt may come while someone else's is in use); a handler
+# that interrupts a handler stays on that stack.
 .macro HANDLER_ENTRY slot
         .globl  vpc_handler_entry\slot
 vpc_handler_entry\slot:
@@ -141,7 +142,12 @@ handler_common:
         movw    %ss, %dx
         movl    %esp, %ecx
         cmpw    %ax, %dx
-        je      1f
+        jne     2f
+        cmpl    $vpc_handler_stack, %esp
+        jb      2f
+        cmpl    $vpc_handler_stack_top, %esp
+        jbe     1f
+2:
         movw    %ax, %ss
         movl    $vpc_handler_stack_top, %esp
 1:

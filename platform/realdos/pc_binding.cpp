@@ -11,8 +11,7 @@ void vpc_handler_entry0();
 void vpc_handler_entry1();
 void vpc_handler_entry2();
 void vpc_handler_entry3();
-// Read by the handler entries: the C++ function of each slot, and a stack for a handler
-// that interrupted code running on someone else's stack.
+// Read by the handler entries: the C++ function of each slot, and the handlers' stack.
 void (*vpc_handlers[4])() = {};
 uint8_t vpc_handler_stack[512];
 extern uint8_t vpc_handler_stack_top[];
