@@ -1,5 +1,7 @@
 #include "platform/frontend/host_options.h"
 
+#include "platform/text/cp437.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -281,7 +283,7 @@ bool Parser::parse(const std::vector<std::string>& args) {
         } else if (!optionsEnded && arg.starts_with("--")) {
             if (!option(arg)) return false;
         } else {
-            options.commandTail += " " + arg;
+            options.commandTail += " " + utf8ToCp437(arg); // DOS reads CP437 bytes
         }
     }
     if (options.commandTail.size() > maxCommandTail) {

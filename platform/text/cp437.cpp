@@ -124,6 +124,49 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+namespace {
+
+// The character of the UTF-8 sequence at text[at], and its length; 0 for a byte that does
+// not begin a well-formed sequence (a stray continuation, a cut or overlong form, a
+// surrogate, beyond U+10FFFF).
+std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& c) {
+    uint8_t lead = uint8_t(text[at]);
+    std::size_t length = lead < 0x80    ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    c = length == 1 ? lead : char32_t(lead & (0x7F >> length));
+    for (std::size_t i = 1; i < length; ++i) {
+        uint8_t next = uint8_t(text[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        c = c << 6 | (next & 0x3F);
+    }
+    static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < shortest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
+}
+
+} // namespace
+
+std::string utf8ToCp437(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        std::size_t length = decodeUtf8(text, at, c);
+        if (length == 0) {
+            out += '?';
+            ++at;
+            continue;
+        }
+        int code = c < 0x80 ? int(c) : unicodeToCp437(c);
+        out += code < 0 ? '?' : char(code);
+        at += length;
+    }
+    return out;
+}
+
 void appendConsoleByte(std::string& out, uint8_t code) {
     if (isConsoleControl(code)) {
         out += char(code);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vpc {
 
@@ -19,6 +20,10 @@ int unicodeToCp437(char32_t character);
 // Appends the UTF-8 form of a character; anything that is not a Unicode scalar value
 // (a surrogate or beyond U+10FFFF) becomes U+FFFD.
 void appendUtf8(std::string& out, char32_t character);
+
+// Host text (UTF-8) as DOS bytes: ASCII stays itself, other characters become the CP437
+// byte that shows them, and anything the code page lacks, or bytes that are not UTF-8, '?'.
+std::string utf8ToCp437(std::string_view text);
 
 // Appends a byte the DOS console writes, as a UTF-8 terminal should show it: bell, backspace,
 // tab, line feed and carriage return keep their control meaning, every other byte shows its

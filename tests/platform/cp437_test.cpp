@@ -75,6 +75,27 @@ TEST(Utf8, EncodesEachLengthAndReplacesNonScalars) {
     }
 }
 
+TEST(Utf8ToCp437, GivesDosBytesAndQuestionMarksForTheRest) {
+    const struct {
+        std::string utf8;
+        std::string dos;
+    } cases[] = {
+        {"/W05 file.txt", "/W05 file.txt"},     // ASCII is itself
+        {"caf\u00e9 \u00c4", "caf\x82 \x8e"},   // letters of the code page
+        {"\u2591\u263a\u03c0", "\xb0\x01\xe3"}, // its shades, symbols, Greek
+        {"\u20ac", "?"},                        // no euro sign in CP437
+        {"a\xff"
+         "b",
+         "a?b"},                     // not UTF-8
+        {"\xc3", "?"},               // cut short
+        {"\xc0\xaf", "??"},          // overlong '/'
+        {"\xed\xa0\x80", "???"},     // a surrogate
+        {"\xf0\x9f\x98\x80x", "?x"}, // beyond the code page
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8ToCp437(c.utf8), c.dos) << c.utf8;
+}
+
 TEST(ConsoleEcho, PassesLayoutControlsRawAndShowsGlyphsOtherwise) {
     const struct {
         uint8_t code;

@@ -46,7 +46,7 @@ TEST(HostOptions, OtherArgumentsFormTheDosCommandTail) {
     } cases[] = {
         {{"/W5", "/KEY"}, " /W5 /KEY"}, {{"/W5", "--headless", "FILE.TXT"}, " /W5 FILE.TXT"},
         {{"-x", "a b"}, " -x a b"},     {{"--", "--headless", "/Q"}, " --headless /Q"},
-        {{"--headless"}, ""},
+        {{"--headless"}, ""},           {{"caf\u00e9"}, " caf\x82"}, // as CP437 bytes
     };
     for (const auto& c : cases)
         EXPECT_EQ(parsed(c.args).commandTail, c.tail);
