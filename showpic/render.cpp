@@ -21,13 +21,15 @@ constexpr uint16_t sequencerDataPort = 0x3C5;
 constexpr uint8_t mapMaskIndex = 2;
 constexpr uint8_t allPlanes = 0x0F;
 
-// Where decoded bytes go: the count written so far against `visibleBytes`, and the window
-// test of the lines that may cross the end of a bank.
+// Where decoded bytes go: the count decoded so far against `visibleBytes`, the visible ones
+// gathered in the line buffer and not yet written, and the window test of the lines that may
+// cross the end of a bank.
 struct Destination {
     uint16_t segment;
     uint16_t offset;
     bool windowTest;
     int16_t decoded;
+    uint16_t buffered;
 };
 
 // The stored bytes ahead of the source position, read in blocks so that the decoder looks
@@ -36,6 +38,11 @@ constexpr uint16_t readAheadSize = 512;
 uint8_t readAhead[readAheadSize];
 uint16_t readAheadAt = 0;
 uint16_t readAheadCount = 0;
+
+// The visible bytes of a line as they are decoded, moved to display memory in one block when
+// the line ends (or the data does, or the buffer is full): as wide as the widest screen line.
+constexpr uint16_t lineBufferSize = 640;
+uint8_t lineBuffer[lineBufferSize];
 
 bool RefillReadAhead(pc::FarPointer source) {
     if (sourceLeft == 0) return false;
@@ -46,17 +53,18 @@ bool RefillReadAhead(pc::FarPointer source) {
     return true;
 }
 
-void StepSource(pc::FarPointer& source) {
-    ++readAheadAt;
-    source.offset = uint16_t(source.offset + 1);
-    --sourceLeft;
-    ++sourceAdvance;
+// The source position moves on by `count` bytes of the read-ahead block.
+void Consume(pc::FarPointer& source, uint16_t count) {
+    readAheadAt = uint16_t(readAheadAt + count);
+    source.offset = uint16_t(source.offset + count);
+    sourceLeft -= count;
+    sourceAdvance = uint16_t(sourceAdvance + count);
 }
 
 bool TakeByte(pc::FarPointer& source, uint8_t& value) {
     if (readAheadAt == readAheadCount && !RefillReadAhead(source)) return false;
     value = readAhead[readAheadAt];
-    StepSource(source);
+    Consume(source, 1);
     return true;
 }
 
@@ -67,6 +75,19 @@ void PutTested(Destination& to, uint8_t value) {
     if (to.offset == 0) SelectBank(uint16_t(currentBank + 1));
 }
 
+// The buffered bytes to display memory: one copy, or through the window test.
+void Flush(Destination& to) {
+    if (to.buffered == 0) return;
+    if (to.windowTest) {
+        for (uint16_t i = 0; i < to.buffered; ++i)
+            PutTested(to, lineBuffer[i]);
+    } else {
+        pc::copy({to.segment, to.offset}, pc::addressOf(lineBuffer, to.buffered), to.buffered);
+        to.offset = uint16_t(to.offset + to.buffered);
+    }
+    to.buffered = 0;
+}
+
 // How many of `count` decoded bytes still fall within `visibleBytes`.
 uint16_t VisiblePart(const Destination& to, uint16_t count) {
     int16_t room = int16_t(visibleBytes - to.decoded);
@@ -74,30 +95,100 @@ uint16_t VisiblePart(const Destination& to, uint16_t count) {
     return uint16_t(room) < count ? uint16_t(room) : count;
 }
 
+// Room for up to `wanted` more bytes at the end of the line buffer, flushing it when full.
+uint16_t BufferRoom(Destination& to, uint16_t wanted) {
+    if (to.buffered == lineBufferSize) Flush(to);
+    uint16_t room = uint16_t(lineBufferSize - to.buffered);
+    return wanted < room ? wanted : room;
+}
+
 void PutRun(Destination& to, uint8_t value, uint16_t count) {
-    uint16_t shown = VisiblePart(to, count);
-    if (to.windowTest) {
-        for (uint16_t i = 0; i < shown; ++i)
-            PutTested(to, value);
-    } else if (shown != 0) {
-        pc::fill8(to.segment, to.offset, value, shown);
-        to.offset = uint16_t(to.offset + shown);
+    for (uint16_t shown = VisiblePart(to, count); shown != 0;) {
+        uint16_t part = BufferRoom(to, shown);
+        uint8_t* at = lineBuffer + to.buffered;
+        for (uint16_t i = 0; i < part; ++i)
+            at[i] = value;
+        to.buffered = uint16_t(to.buffered + part);
+        shown = uint16_t(shown - part);
     }
     to.decoded = int16_t(to.decoded + count);
 }
 
-// `count` literal bytes that end at `source`.
-void PutLiterals(Destination& to, pc::FarPointer source, uint16_t count) {
-    uint16_t shown = VisiblePart(to, count);
-    pc::FarPointer from{source.segment, uint16_t(source.offset - count)};
-    if (to.windowTest) {
-        for (uint16_t i = 0; i < shown; ++i)
-            PutTested(to, pc::read8(from.segment, uint16_t(from.offset + i)));
-    } else if (shown != 0) {
-        pc::copy({to.segment, to.offset}, from, shown);
-        to.offset = uint16_t(to.offset + shown);
+// `count` literal bytes from `from`.
+void PutLiterals(Destination& to, const uint8_t* from, uint16_t count) {
+    for (uint16_t shown = VisiblePart(to, count); shown != 0;) {
+        uint16_t part = BufferRoom(to, shown);
+        uint8_t* at = lineBuffer + to.buffered;
+        for (uint16_t i = 0; i < part; ++i)
+            at[i] = from[i];
+        from += part;
+        to.buffered = uint16_t(to.buffered + part);
+        shown = uint16_t(shown - part);
     }
     to.decoded = int16_t(to.decoded + count);
+}
+
+// A stretch of literals from `in`, as far as the line and the block go, through PutLiterals.
+const uint8_t* PutStretch(Destination& to, const uint8_t* in, const uint8_t* end) {
+    uint16_t room = uint16_t(int16_t(lineLength - to.decoded));
+    const uint8_t* stop = end - in > room ? in + room : end;
+    const uint8_t* last = in + 1;
+    while (last != stop && *last < runFlags)
+        ++last;
+    PutLiterals(to, in, uint16_t(last - in));
+    return last;
+}
+
+// The codes that lie whole in the read-ahead block, until the line is decoded; gives the
+// stored bytes they take. Stops short only at a run code that is the block's last byte.
+// While the decoded bytes are visible and fit the line buffer they go straight there; a
+// code that reaches past that goes through PutRun or PutLiterals.
+uint16_t DecodeBlock(Destination& to) {
+    const uint8_t* start = readAhead + readAheadAt;
+    const uint8_t* end = readAhead + readAheadCount;
+    const uint8_t* in = start;
+    while (to.decoded < lineLength && in != end) {
+        // The bytes that may go straight on: visible, within the line and the buffer's room.
+        uint8_t* out = lineBuffer + to.buffered;
+        uint16_t window = 0;
+        if (to.decoded >= 0) {
+            window = VisiblePart(to, uint16_t(lineBufferSize - to.buffered));
+            uint16_t lineLeft = uint16_t(lineLength - to.decoded);
+            if (window > lineLeft) window = lineLeft;
+        }
+        uint16_t done = 0;
+        while (in != end && done < window) {
+            uint8_t code = *in;
+            if (code < runFlags) {
+                uint16_t limit = uint16_t(window - done);
+                const uint8_t* stop = end - in > limit ? in + limit : end;
+                do
+                    out[done++] = *in++;
+                while (in != stop && *in < runFlags);
+                continue;
+            }
+            if (end - in < 2) break;
+            uint16_t count = code & runCountMask;
+            if (count > window - done) break;
+            uint8_t value = in[1];
+            for (uint16_t i = 0; i < count; ++i)
+                out[done + i] = value;
+            done = uint16_t(done + count);
+            in += 2;
+        }
+        to.buffered = uint16_t(to.buffered + done);
+        to.decoded = int16_t(to.decoded + done);
+        if (to.decoded >= lineLength || in == end) break;
+        uint8_t code = *in;
+        if (code < runFlags) {
+            in = PutStretch(to, in, end);
+            continue;
+        }
+        if (end - in < 2) break;
+        PutRun(to, in[1], code & runCountMask);
+        in += 2;
+    }
+    return uint16_t(in - start);
 }
 
 // The next line starts `sourceAdvance` bytes after this one; the position is normalised so
@@ -147,29 +238,20 @@ bool CopyRawLine(pc::FarPointer& source, uint16_t destination) {
 // nothing) of the byte after it. The end of the line is tested after each whole run, so a
 // run past it is cut there and the next line starts with a fresh byte.
 bool DecodeRunLine(pc::FarPointer& source, uint16_t destination, bool windowTest) {
-    Destination to{displayGeometry.videoSegment, destination, windowTest, 0};
+    Destination to{displayGeometry.videoSegment, destination, windowTest, 0, 0};
     readAheadAt = readAheadCount = 0;
     while (to.decoded < lineLength) {
-        uint8_t code = 0;
-        if (!TakeByte(source, code)) return false;
-        if (code >= runFlags) {
-            uint8_t value = 0;
-            if (!TakeByte(source, value)) return false;
-            PutRun(to, value, code & runCountMask);
-            continue;
-        }
-        // A stretch of literals, as far as the line and the data go, moved as one block.
-        uint16_t stretch = 1;
-        int16_t room = int16_t(lineLength - to.decoded);
-        while (stretch < uint16_t(room)) {
-            if (readAheadAt == readAheadCount && !RefillReadAhead(source)) break;
-            if (readAhead[readAheadAt] >= runFlags) break;
-            StepSource(source);
-            ++stretch;
-        }
-        PutLiterals(to, source, stretch);
+        if (readAheadAt == readAheadCount && !RefillReadAhead(source)) break;
+        Consume(source, DecodeBlock(to));
+        if (readAheadAt == readAheadCount || to.decoded >= lineLength) continue;
+        // A run code at the block's end: its value comes with the next block.
+        uint8_t code = 0, value = 0;
+        if (!TakeByte(source, code) || !TakeByte(source, value)) break;
+        PutRun(to, value, code & runCountMask);
     }
-    return true;
+    // What was decoded is drawn, whether the line ended or the data did.
+    Flush(to);
+    return to.decoded >= lineLength;
 }
 
 bool DrawBankedLine(uint16_t line) {
@@ -183,7 +265,7 @@ bool DrawBankedLine(uint16_t line) {
     uint16_t shown = visibleBytes > 0 ? uint16_t(visibleBytes) : 0;
     bool whole = sourceLeft >= length;
     if (shown > sourceLeft) shown = uint16_t(sourceLeft);
-    Destination to{displayGeometry.videoSegment, offset, true, 0};
+    Destination to{displayGeometry.videoSegment, offset, true, 0, 0};
     for (uint16_t i = 0; i < shown; ++i)
         PutTested(to, pc::read8(source.segment, uint16_t(source.offset + i)));
     sourceLeft -= whole ? length : sourceLeft;

@@ -353,6 +353,118 @@ TEST(RunLines, ARunPastTheLineEndIsCut) {
     }
 }
 
+// The viewer's decoder against the picture tools' one, on lines that reach past its blocks:
+// the stored bytes are read 512 at a time and the decoded ones written a screen line at a
+// time, so codes at those edges, lines wider than the screen and data ending there.
+struct ViewerDecodeCase {
+    const char* what;
+    Bytes stored;
+    int16_t lineLength;
+    int16_t visibleBytes;
+};
+
+std::ostream& operator<<(std::ostream& out, const ViewerDecodeCase& c) {
+    return out << c.what;
+}
+
+// `count` literals counting up from 1, all below C0h.
+Bytes literals(std::size_t count) {
+    Bytes b(count);
+    for (std::size_t i = 0; i < count; ++i)
+        b[i] = uint8_t(1 + i % 0xBE);
+    return b;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes b;
+    for (const Bytes& part : parts)
+        b.insert(b.end(), part.begin(), part.end());
+    return b;
+}
+
+// Runs of every count and literal stretches of many lengths, from a fixed seed.
+Bytes mixedCodes(std::size_t size) {
+    Bytes b;
+    uint32_t state = 12345;
+    auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
+    while (b.size() < size) {
+        if (next() % 2) {
+            b.push_back(uint8_t(0xC0 | next() % 64));
+            b.push_back(uint8_t(next()));
+        } else {
+            Bytes stretch = literals(1 + next() % 40);
+            b.insert(b.end(), stretch.begin(), stretch.end());
+        }
+    }
+    return b;
+}
+
+const ViewerDecodeCase viewerDecodeCases[] = {
+    {"a run code as the last byte of a block", joined({literals(511), {0xC5, 0x77}, literals(84)}),
+     600, 600},
+    {"a stretch of literals across the block end", literals(700), 700, 640},
+    {"a run cut by the visible limit", joined({literals(630), {0xFF, 0x55}, literals(20)}), 713,
+     640},
+    {"a run one byte past the visible limit", joined({literals(630), {0xCB, 0x55}, literals(5)}),
+     646, 640},
+    {"a run ending at the visible limit", joined({literals(630), {0xCA, 0x55}, literals(5)}), 645,
+     640},
+    {"literals cut by the visible limit", joined({{0xC8, 0x21}, literals(700)}), 708, 640},
+    {"a line wider than the line buffer",
+     joined({literals(630), {0xD4, 0x66}, literals(700), {0xFF, 0x99}, literals(100)}), 1513, 1513},
+    {"a run of zero between literals", joined({literals(3), {0xC0, 0x44}, literals(3)}), 6, 6},
+    {"a run past the line end, then more codes", joined({literals(10), {0xFF, 0x12}}), 20, 15},
+    {"a visible limit beyond the line end", joined({literals(8), {0xC4, 0x31}, literals(30)}), 20,
+     30},
+    {"the data ending in a stretch of literals", literals(300), 400, 400},
+    {"the data ending with a run code at a block end", joined({literals(511), {0xC3}}), 600, 600},
+    {"the data ending with a run code inside a block", joined({literals(20), {0xC3}}), 600, 600},
+    {"a long stream of mixed codes", mixedCodes(3000), 3000, 1333},
+    {"a long stream of mixed codes, all shown", mixedCodes(2000), 1900, 1900},
+};
+
+class ViewerRunLines : public ::testing::TestWithParam<ViewerDecodeCase> {};
+
+TEST_P(ViewerRunLines, DrawWhatTheToolsDecode) {
+    const ViewerDecodeCase& c = GetParam();
+    std::size_t at = 0;
+    Bytes decoded;
+    bool complete = picture::decodeRunLine(c.stored, at, std::size_t(c.lineLength), decoded);
+    std::size_t shown = std::min(decoded.size(), std::size_t(c.visibleBytes));
+    constexpr uint8_t untouched = 0xEE;
+    constexpr uint16_t screenBytes = 4000;
+
+    ViewerMachine pc(testPictureFile({.width = 64, .height = 64}), " /W00", {}, onMachine("vga"));
+    bool whole = false;
+    pc::FarPointer source{};
+    uint16_t start = 0;
+    pc.run([&] {
+        ResetSettings();
+        FixPixelDataOffset();
+        AdapterCode = adapter::vga;
+        ASSERT_TRUE(SetDisplayMode());
+        start = uint16_t(HeaderField(field::pixelDataOffset));
+        for (uint16_t i = 0; i < c.stored.size(); ++i)
+            pc::write8(ImageSegment(), uint16_t(start + i), c.stored[i]);
+        pc::fill8(displayGeometry.videoSegment, 0, untouched, screenBytes);
+        source = {ImageSegment(), start};
+        sourceLeft = uint32_t(c.stored.size());
+        sourceAdvance = 0;
+        lineLength = c.lineLength;
+        visibleBytes = c.visibleBytes;
+        whole = DecodeRunLine(source, 0, false);
+    });
+    EXPECT_EQ(whole, complete);
+    EXPECT_EQ(sourceAdvance, at);
+    EXPECT_EQ(sourceLeft, c.stored.size() - at);
+    EXPECT_EQ(source.offset, start + at);
+    for (uint32_t x = 0; x < screenBytes; ++x)
+        ASSERT_EQ(pc.screenByte(x), x < shown ? decoded[x] : untouched) << "byte " << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerRunLines, ::testing::ValuesIn(viewerDecodeCases),
+                         [](const auto& info) { return nameFrom(info.param.what); });
+
 // The map mask ends at all planes; a 2-plane picture writes planes 0 and 1 only.
 TEST(Planes, MasksInOrderAndAllPlanesAfter) {
     ViewerMachine pc(testPictureFile({.width = 16, .height = 2, .bitsPerPixel = 2}), " /DIS /W00",
