@@ -251,11 +251,21 @@ add_custom_command(OUTPUT ${LAKE_PNG}
   DEPENDS showpic COMMENT "The delivered picture as a PNG" VERBATIM)
 set(LAKE4 ${DOSBOX_FIXTURES}/LAKE4.EXE)
 set(LAKE1 ${DOSBOX_FIXTURES}/LAKE1.EXE)
+set(LAKE8 ${DOSBOX_FIXTURES}/LAKE8.EXE)
 add_custom_command(OUTPUT ${LAKE4} COMMAND mkshowpic --bits=4 --rle --dither -o ${LAKE4} ${LAKE_PNG}
+                   DEPENDS mkshowpic ${LAKE_PNG} VERBATIM)
+add_custom_command(OUTPUT ${LAKE8} COMMAND mkshowpic --bits=8 --rle -o ${LAKE8} ${LAKE_PNG}
                    DEPENDS mkshowpic ${LAKE_PNG} VERBATIM)
 add_custom_command(OUTPUT ${LAKE1} COMMAND mkshowpic --bits=1 --dither -o ${LAKE1} ${LAKE_PNG}
                    DEPENDS mkshowpic ${LAKE_PNG} VERBATIM)
 
+# 256 colours in run-length lines: banked on the S3 (four lines cross a bank), 13h on vgaonly.
+foreach(machine vgaonly svga_s3)
+  dosbox_test(NAME showpic_run_length_${machine} MACHINE ${machine} COMMAND "LAKE8.EXE"
+              FILES ${LAKE8} SHOTS ${SHOWPIC_DOSBOX_SHOTS} KEYS ${SHOWPIC_DOSBOX_KEYS}
+              EXPECT_EXIT 97 HOSTED showpic HOSTED_ARGS --picture=${LAKE8} ${SHOWPIC_HOSTED_ARGS}
+              TIMEOUT 40)
+endforeach()
 foreach(machine vgaonly svga_s3 ega)
   dosbox_test(NAME showpic_planar_${machine} MACHINE ${machine} COMMAND "LAKE4.EXE"
               FILES ${LAKE4} SHOTS ${SHOWPIC_DOSBOX_SHOTS} KEYS ${SHOWPIC_DOSBOX_KEYS}
@@ -293,10 +303,12 @@ set(SHOWPIC_PROBE_PICTURE ${DOSBOX_FIXTURES}/SHOWPRB.EXE)
 set(LAKE4_PROBE_PICTURE ${DOSBOX_FIXTURES}/LAKE4PRB.EXE)
 set(SHOWPIC_STACK_PICTURE ${DOSBOX_FIXTURES}/SHOWSTK.EXE)
 set(LAKE4_STACK_PICTURE ${DOSBOX_FIXTURES}/LAKE4STK.EXE)
+set(LAKE8_STACK_PICTURE ${DOSBOX_FIXTURES}/LAKE8STK.EXE)
 foreach(case "${DOS_SHOWPIC_EXE} ${VPC_DOS_VIEWER_PROBE} ${SHOWPIC_PROBE_PICTURE}"
              "${LAKE4} ${VPC_DOS_VIEWER_PROBE} ${LAKE4_PROBE_PICTURE}"
              "${DOS_SHOWPIC_EXE} ${VPC_DOS_VIEWER_STACK_PROBE} ${SHOWPIC_STACK_PICTURE}"
-             "${LAKE4} ${VPC_DOS_VIEWER_STACK_PROBE} ${LAKE4_STACK_PICTURE}")
+             "${LAKE4} ${VPC_DOS_VIEWER_STACK_PROBE} ${LAKE4_STACK_PICTURE}"
+             "${LAKE8} ${VPC_DOS_VIEWER_STACK_PROBE} ${LAKE8_STACK_PICTURE}")
   separate_arguments(case UNIX_COMMAND "${case}")
   list(GET case 0 in)
   list(GET case 1 viewer)
@@ -307,8 +319,9 @@ foreach(case "${DOS_SHOWPIC_EXE} ${VPC_DOS_VIEWER_PROBE} ${SHOWPIC_PROBE_PICTURE
 endforeach()
 # One target makes every picture of these checks (a make rule in two targets could run
 # twice at once).
-add_custom_target(dosbox_pictures ALL DEPENDS ${LAKE4} ${LAKE1} ${SHOWPIC_PROBE_PICTURE}
-                  ${LAKE4_PROBE_PICTURE} ${SHOWPIC_STACK_PICTURE} ${LAKE4_STACK_PICTURE})
+add_custom_target(dosbox_pictures ALL DEPENDS ${LAKE4} ${LAKE1} ${LAKE8} ${SHOWPIC_PROBE_PICTURE}
+                  ${LAKE4_PROBE_PICTURE} ${SHOWPIC_STACK_PICTURE} ${LAKE4_STACK_PICTURE}
+                  ${LAKE8_STACK_PICTURE})
 foreach(case "vgaonly SHOWPRB.EXE" "svga_s3 SHOWPRB.EXE" "vgaonly LAKE4PRB.EXE")
   separate_arguments(case UNIX_COMMAND "${case}")
   list(GET case 0 machine)
@@ -329,14 +342,14 @@ endforeach()
 # The viewer's 512-byte stack: a quarter of it stays unused through the deepest paths
 # (detection, a banked mode or a planar one, fades, a timed wait with its tick handler and
 # a key test), with DOSBox's BIOS below them.
-foreach(case "svga_s3 SHOWSTK.EXE" "svga_et4000 SHOWSTK.EXE" "vgaonly LAKE4STK.EXE")
+foreach(case "svga_s3 SHOWSTK.EXE ${SHOWPIC_STACK_PICTURE}"
+             "svga_et4000 SHOWSTK.EXE ${SHOWPIC_STACK_PICTURE}"
+             "vgaonly LAKE4STK.EXE ${LAKE4_STACK_PICTURE}"
+             "svga_paradise LAKE8STK.EXE ${LAKE8_STACK_PICTURE}")
   separate_arguments(case UNIX_COMMAND "${case}")
   list(GET case 0 machine)
   list(GET case 1 program)
-  set(file ${SHOWPIC_STACK_PICTURE})
-  if(program STREQUAL "LAKE4STK.EXE")
-    set(file ${LAKE4_STACK_PICTURE})
-  endif()
+  list(GET case 2 file)
   dosbox_test(NAME showpic_stack_${machine} MACHINE ${machine} COMMAND "${program} /W01 /KEY /FAD"
               FILES ${file} EXPECT_EXIT 0 TIMEOUT 40)
 endforeach()
