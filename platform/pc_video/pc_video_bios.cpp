@@ -88,19 +88,19 @@ void PcVideoBios::service(pc::Registers& r) {
         selectPageService(r);
         break;
     case 0x06:
-        scrollService(r, true);
+        scrollUpService(r);
         break;
     case 0x07:
-        scrollService(r, false);
+        scrollDownService(r);
         break;
     case 0x08:
         readCellService(r);
         break;
     case 0x09:
-        writeCellsService(r, false);
+        writeCharAttributeService(r);
         break;
     case 0x0A:
-        writeCellsService(r, true);
+        writeCharService(r);
         break;
     case 0x0B:
         colourPaletteService(r);

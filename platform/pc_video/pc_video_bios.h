@@ -8,17 +8,19 @@
 // charge for the call.
 #pragma once
 
+#include "platform/bios/video_text_services.h"
 #include "platform/pc.h"
 #include "platform/pc_video/pc_video_modes.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vpc {
 
 class CrtAdapter;
 class Machine;
 
-class PcVideoBios {
+class PcVideoBios : public VideoTextServices {
   public:
     static constexpr pc::FarPointer entry{0xF000, 0xF065};
     static constexpr pc::FarPointer lowerGlyphs{0xF000, 0xFA6E};
@@ -36,21 +38,14 @@ class PcVideoBios {
     const PcVideoMode* currentMode();
 
   private:
-    struct CursorPosition {
-        uint8_t row, column;
-    };
-    struct Window {
-        uint8_t top, left, bottom, right;
-    };
-
     Machine& machine();
-    uint8_t peek8(uint32_t address);
-    uint16_t peek16(uint32_t address);
-    void poke8(uint32_t address, uint8_t value);
-    void poke16(uint32_t address, uint16_t value);
+    uint8_t peek8(uint32_t address) override;
+    uint16_t peek16(uint32_t address) override;
+    void poke8(uint32_t address, uint8_t value) override;
+    void poke16(uint32_t address, uint16_t value) override;
     // Display memory, by linear address (wrapping in the card's memory).
     uint8_t& videoByte(uint32_t address);
-    void writeCrtc(uint8_t index, uint8_t value);
+    void writeCrtc(uint8_t index, uint8_t value) override;
 
     // pc_video_bios.cpp: modes, the data area, the palette.
     void setModeService(pc::Registers& r);
@@ -58,39 +53,23 @@ class PcVideoBios {
     void colourPaletteService(pc::Registers& r);
     void fillDataArea(const PcVideoMode& mode);
 
-    // pc_video_text.cpp: the cursor and the character cells in text modes.
-    CursorPosition cursor(uint8_t page);
-    void setCursor(uint8_t page, CursorPosition at);
-    void programCursorShape(uint16_t shape);
-    void programCursorLocation();
-    void setCursorShapeService(pc::Registers& r);
-    void setCursorPositionService(pc::Registers& r);
-    void getCursorService(pc::Registers& r);
-    void selectPageService(pc::Registers& r);
-    void scrollService(pc::Registers& r, bool up);
-    void readCellService(pc::Registers& r);
-    void writeCellsService(pc::Registers& r, bool keepAttribute);
-    void teletypeService(pc::Registers& r);
-    void writeStringService(pc::Registers& r);
-    void teletype(uint8_t code, uint8_t page, uint8_t colour, bool withAttribute);
-    uint32_t cellAddress(uint8_t page, CursorPosition at);
-    void writeCell(uint8_t page, CursorPosition at, uint8_t code, uint8_t attribute,
-                   bool keepAttribute);
-    uint8_t readCode(uint8_t page, CursorPosition at);
-    uint8_t readAttribute(uint8_t page, CursorPosition at);
-    void scroll(Window window, int lines, uint8_t fill, uint8_t page);
-    void moveRow(uint8_t page, uint8_t from, uint8_t to, uint8_t left, uint8_t right);
-    void clearRow(uint8_t page, uint8_t row, uint8_t left, uint8_t right, uint8_t fill);
+    // pc_video_text.cpp: the screen from the mode table, text cells in the card's memory,
+    // the cursor's shape.
+    std::optional<ScreenLayout> screenLayout() override;
+    uint32_t textCellAddress(uint8_t page, CursorPosition at) override;
+    uint8_t readText(uint32_t address) override;
+    void writeText(uint32_t address, uint8_t value) override;
+    void programCursorShape(uint16_t shape) override;
 
     // pc_video_graphics.cpp: pixels and characters in the CGA's 640 x 200 mode.
     uint32_t graphicsLine(unsigned y);
     void writePixelService(pc::Registers& r);
     void readPixelService(pc::Registers& r);
     uint8_t glyphRow(uint8_t code, unsigned row);
-    void drawGlyph(CursorPosition at, uint8_t code, uint8_t colour);
-    uint8_t matchGlyph(CursorPosition at);
-    void moveGraphicsRow(uint8_t from, uint8_t to, uint8_t left, uint8_t right);
-    void fillGraphicsRow(uint8_t row, uint8_t left, uint8_t right, uint8_t colour);
+    void drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) override;
+    uint8_t matchGlyph(CursorPosition at) override;
+    void copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, uint8_t right) override;
+    void fillGraphicsRow(uint8_t row, uint8_t left, uint8_t right, uint8_t colour) override;
 
     CrtAdapter& card_;
 };

@@ -66,10 +66,10 @@ uint8_t PcVideoBios::matchGlyph(CursorPosition at) {
     return 0;
 }
 
-void PcVideoBios::moveGraphicsRow(uint8_t from, uint8_t to, uint8_t left, uint8_t right) {
+void PcVideoBios::copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, uint8_t right) {
     for (unsigned line = 0; line < glyphHeight; ++line) {
-        uint32_t source = graphicsLine(from * glyphHeight + line);
-        uint32_t target = graphicsLine(to * glyphHeight + line);
+        uint32_t source = graphicsLine(fromRow * glyphHeight + line);
+        uint32_t target = graphicsLine(toRow * glyphHeight + line);
         for (unsigned column = left; column <= right; ++column)
             videoByte(target + column) = videoByte(source + column);
     }

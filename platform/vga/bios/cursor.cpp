@@ -1,5 +1,5 @@
-// The BIOS cursor: positions per page in the data area, and the CRTC's hardware cursor
-// and start address, which follow the active page.
+// The CRTC's cursor shape and start address in text modes; the positions per page and the
+// cursor location are the shared text services' (platform/bios/video_text_services.cpp).
 #include "platform/core/machine.h"
 #include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/bios/video_bios.h"
@@ -17,23 +17,16 @@ uint8_t emulatedLine(uint8_t line, unsigned height) {
 }
 } // namespace
 
-VideoBios::CursorPosition VideoBios::cursor(uint8_t page) {
-    uint16_t word = peek16(bda::cursorPositions + (page & 7) * 2u);
-    return CursorPosition{uint8_t(word >> 8), uint8_t(word)};
-}
-
-void VideoBios::setCursor(uint8_t page, CursorPosition at) {
-    poke16(bda::cursorPositions + (page & 7) * 2u, uint16_t(at.row << 8 | at.column));
-    if (page == peek8(bda::activePage)) programCursorLocation();
+void VideoBios::writeCrtc(uint8_t index, uint8_t value) {
+    vga_.writeIndexed(vga_.registers().general.crtcIndexPort(), index, value);
 }
 
 void VideoBios::programCursorShape(uint16_t shape) {
     const VideoMode* mode = currentMode();
     if (!mode || !mode->text()) return;
-    uint16_t crtc = vga_.registers().general.crtcIndexPort();
     uint8_t start = uint8_t(shape >> 8), end = uint8_t(shape);
     if ((start & 0x60) == cursorHidden) {
-        vga_.writeIndexed(crtc, Crtc::CursorStart, cursorHidden);
+        writeCrtc(Crtc::CursorStart, cursorHidden);
         return;
     }
     start &= 0x1F;
@@ -44,29 +37,14 @@ void VideoBios::programCursorShape(uint16_t shape) {
         start = emulatedLine(start, height);
         end = emulatedLine(end, height);
     }
-    vga_.writeIndexed(crtc, Crtc::CursorStart, start);
-    vga_.writeIndexed(crtc, Crtc::CursorEnd, end);
-}
-
-// CRTC addresses count character cells (two bytes each in text modes).
-void VideoBios::programCursorLocation() {
-    const VideoMode* mode = currentMode();
-    if (!mode || !mode->text()) return;
-    CursorPosition at = cursor(peek8(bda::activePage));
-    uint16_t location =
-        uint16_t(peek16(bda::pageStart) / 2 + at.row * peek16(bda::columns) + at.column);
-    uint16_t crtc = vga_.registers().general.crtcIndexPort();
-    vga_.writeIndexed(crtc, Crtc::CursorLocationHigh, uint8_t(location >> 8));
-    vga_.writeIndexed(crtc, Crtc::CursorLocationLow, uint8_t(location));
+    writeCrtc(Crtc::CursorStart, start);
+    writeCrtc(Crtc::CursorEnd, end);
 }
 
 void VideoBios::programPageStart() {
     const VideoMode* mode = currentMode();
     if (!mode || !mode->text()) return;
-    uint16_t start = uint16_t(peek16(bda::pageStart) / 2);
-    uint16_t crtc = vga_.registers().general.crtcIndexPort();
-    vga_.writeIndexed(crtc, Crtc::StartAddressHigh, uint8_t(start >> 8));
-    vga_.writeIndexed(crtc, Crtc::StartAddressLow, uint8_t(start));
+    VideoTextServices::programPageStart();
 }
 
 } // namespace vpc

@@ -130,15 +130,15 @@ void VideoBios::copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, ui
     }
 }
 
-void VideoBios::fillGraphicsCells(Window window, uint8_t colour) {
+void VideoBios::fillGraphicsRow(uint8_t row, uint8_t left, uint8_t right, uint8_t colour) {
     const VideoMode* mode = currentMode();
     if (mode->kind == ModeKind::Banked256) return;
     unsigned height = peek16(bda::charHeight);
     VgaMemory& memory = vga_.memory();
     if (mode->bitPlanes()) {
-        for (unsigned y = window.top * height; y < (window.bottom + 1u) * height; ++y) {
+        for (unsigned y = row * height; y < (row + 1u) * height; ++y) {
             uint32_t line = lineOffset(*mode, y);
-            for (unsigned column = window.left; column <= window.right; ++column)
+            for (unsigned column = left; column <= right; ++column)
                 for (unsigned p = 0; p < planesOf(*mode); ++p)
                     memory.setPlane(p, line + column, ((colour >> p) & 1) ? 0xFF : 0x00);
         }
@@ -146,8 +146,8 @@ void VideoBios::fillGraphicsCells(Window window, uint8_t colour) {
     }
     unsigned width = mode->pixelWidth();
     uint32_t base = linear(mode->segment, 0);
-    for (unsigned y = window.top * height; y < (window.bottom + 1u) * height; ++y)
-        for (unsigned x = window.left * cellWidth; x < (window.right + 1u) * cellWidth; ++x)
+    for (unsigned y = row * height; y < (row + 1u) * height; ++y)
+        for (unsigned x = left * cellWidth; x < (right + 1u) * cellWidth; ++x)
             memory.write8(base + y * width + x, colour);
 }
 

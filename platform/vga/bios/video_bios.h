@@ -6,12 +6,14 @@
 // at no cost beyond the charge for the call.
 #pragma once
 
+#include "platform/bios/video_text_services.h"
 #include "platform/pc.h"
 #include "platform/vga/bios/video_modes.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ namespace vpc {
 class Machine;
 class VgaAdapter;
 
-class VideoBios {
+class VideoBios : public VideoTextServices {
   public:
     using Function = std::function<void(pc::Registers&)>;
 
@@ -62,13 +64,10 @@ class VideoBios {
     virtual std::string modeName() const;
 
     // Data area and memory helpers (RAM costs nothing).
-    uint8_t peek8(uint32_t address);
-    uint16_t peek16(uint32_t address);
-    void poke8(uint32_t address, uint8_t value);
-    void poke16(uint32_t address, uint16_t value);
-    static uint32_t linear(uint16_t segment, uint16_t offset) {
-        return ((uint32_t(segment) << 4) + offset) & 0xFFFFF;
-    }
+    uint8_t peek8(uint32_t address) override;
+    uint16_t peek16(uint32_t address) override;
+    void poke8(uint32_t address, uint8_t value) override;
+    void poke16(uint32_t address, uint16_t value) override;
 
     // A chip's own registers for a mode just programmed (its banks back to the start).
     virtual void programChipRegisters(const VideoMode& /*mode*/) {}
@@ -108,51 +107,23 @@ class VideoBios {
     void functionalityService(pc::Registers& r);
     void writeStaticFunctionalityTable();
 
-    // characters.cpp
-    void setCursorShapeService(pc::Registers& r);
-    void setCursorPositionService(pc::Registers& r);
-    void getCursorService(pc::Registers& r);
-    void selectPageService(pc::Registers& r);
-    void scrollUpService(pc::Registers& r);
-    void scrollDownService(pc::Registers& r);
-    void readCellService(pc::Registers& r);
-    void writeCharAttributeService(pc::Registers& r);
-    void writeCharService(pc::Registers& r);
-    void teletypeService(pc::Registers& r);
-    void writeStringService(pc::Registers& r);
-    void teletype(uint8_t code, uint8_t page, uint8_t colour, bool withAttribute);
-    void writeCells(uint8_t page, uint8_t code, uint8_t attribute, uint16_t count,
-                    bool keepAttribute);
+    // cursor.cpp: the CRTC's cursor shape (emulated in cells taller than 8 lines) and start
+    // address, in text modes only.
+    void writeCrtc(uint8_t index, uint8_t value) override;
+    void programCursorShape(uint16_t shape) override;
+    void programPageStart() override;
 
-    // cursor.cpp: the BIOS cursor and its CRTC registers.
-    struct CursorPosition {
-        uint8_t row, column;
-    };
-    CursorPosition cursor(uint8_t page);
-    void setCursor(uint8_t page, CursorPosition at);
-    void programCursorShape(uint16_t shape);
-    void programCursorLocation();
-    void programPageStart();
-
-    // screen_cells.cpp and graphics_cells.cpp: character cells in text and graphics modes.
-    struct Window {
-        uint8_t top, left, bottom, right;
-    };
-    struct Cell {
-        uint8_t code, attribute;
-    };
-    void writeCell(uint8_t page, CursorPosition at, uint8_t code, uint8_t attribute,
-                   bool keepAttribute);
-    Cell readCell(uint8_t page, CursorPosition at);
-    void scroll(Window window, int lines, uint8_t fill, uint8_t page);
-    uint32_t textCellAddress(uint8_t page, CursorPosition at);
-    void drawGlyph(CursorPosition at, uint8_t code, uint8_t colour);
-    uint8_t matchGlyph(CursorPosition at);
+    // screen_cells.cpp and graphics_cells.cpp: character cells in text and graphics modes;
+    // the layout is the data area's.
+    std::optional<ScreenLayout> screenLayout() override;
+    uint32_t textCellAddress(uint8_t page, CursorPosition at) override;
+    uint8_t readText(uint32_t address) override;
+    void writeText(uint32_t address, uint8_t value) override;
+    void drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) override;
+    uint8_t matchGlyph(CursorPosition at) override;
     uint8_t glyphRow(uint8_t code, unsigned row, unsigned height);
-    void fillGraphicsCells(Window window, uint8_t colour);
-    void copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, uint8_t right);
-    void copyTextRow(uint8_t page, uint8_t fromRow, uint8_t toRow, uint8_t left, uint8_t right);
-    void fillTextRow(uint8_t page, uint8_t row, uint8_t left, uint8_t right, uint8_t attribute);
+    void copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, uint8_t right) override;
+    void fillGraphicsRow(uint8_t row, uint8_t left, uint8_t right, uint8_t colour) override;
 
   private:
     VgaAdapter& vga_;
