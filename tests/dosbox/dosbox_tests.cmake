@@ -415,3 +415,11 @@ foreach(machine ega cga hercules)
               HOSTED demo HOSTED_ARGS --shot=1 --shot=1.25 --shot=1.5 --shot=1.75 --keys=3:b
               EXPECT_HOSTED_EXIT CELLS 80x25 IGNORE 52,1,9,1 31,3,1,1 TIMEOUT 30)
 endforeach()
+
+# Standard input from a file: the show reads its key from there, so does the epilogue, and
+# the demo ends by itself (waiting for a key instead would time out).
+file(WRITE ${DOSBOX_FIXTURES}/KEYS.TXT "ab")
+dosbox_test(NAME demo_redirected_input MACHINE vgaonly COMMAND "DEMO.EXE < KEYS.TXT"
+            FILES ${DOS_DEMO_EXE} ${DOSBOX_FIXTURES}/KEYS.TXT
+                  ${CMAKE_SOURCE_DIR}/tests/data/nimrel.ans=NIMREL.ANS
+            EXPECT_EXIT 0 TIMEOUT 20)
