@@ -9,6 +9,7 @@
 #include "platform/pc.h"
 
 #include "bench/bench_fonts.h"
+#include "bench/bench_render.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,9 @@
 namespace vpc {
 namespace {
 
-const FontSets& fonts() { return vpc::bench::installedFonts(); }
+const FontSets& fonts() {
+    return vpc::bench::installedFonts();
+}
 
 struct AdapterBench {
     explicit AdapterBench(const char* name) {
@@ -90,27 +93,11 @@ void BM_VesaWindowFunction(benchmark::State& state) {
 }
 BENCHMARK(BM_VesaWindowFunction);
 
-void renderFrames(benchmark::State& state, AdapterBench& bench) {
-    RgbImage image;
-    bench.machine.display().render(image);
-    if (image.width != 640 || image.height != 480) {
-        state.SkipWithError("the mode does not show 640 x 480");
-        return;
-    }
-    for (auto _ : state) {
-        bench.machine.display().render(image);
-        benchmark::DoNotOptimize(image.rgb.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["pixels/s"] =
-        benchmark::Counter(640.0 * 480, benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_RenderBanked640x480x256(benchmark::State& state) {
     AdapterBench bench("vesa");
     bench.int10(0x4F02, 0x0101);
     bench.fill(640 * 480);
-    renderFrames(state, bench);
+    vpc::bench::renderFrames(state, bench.machine.display(), 640, 480);
 }
 BENCHMARK(BM_RenderBanked640x480x256);
 
@@ -119,7 +106,7 @@ void BM_RenderPlanar640x480x16(benchmark::State& state) {
     bench.int10(0x0012);
     for (uint32_t at = 0; at < 480 * 80; ++at)
         bench.machine.memory.write8(0xA0000 + at, uint8_t(at * 13));
-    renderFrames(state, bench);
+    vpc::bench::renderFrames(state, bench.machine.display(), 640, 480);
 }
 BENCHMARK(BM_RenderPlanar640x480x16);
 

@@ -7,6 +7,7 @@
 #include "platform/vga/vga_adapter.h"
 
 #include "bench/bench_fonts.h"
+#include "bench/bench_render.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,9 @@
 namespace vpc {
 namespace {
 
-const FontSets& fonts() { return vpc::bench::installedFonts(); }
+const FontSets& fonts() {
+    return vpc::bench::installedFonts();
+}
 
 // A machine with only the VGA, in the given mode.
 struct VgaBench {
@@ -55,26 +58,10 @@ void program640x480x256(VgaAdapter& vga) {
         vga.writeIndexed(0x3D4, s.index, s.value);
 }
 
-void renderFrames(benchmark::State& state, VgaBench& bench, int width, int height) {
-    RgbImage image;
-    bench.machine.display().render(image);
-    if (image.width != width || image.height != height) {
-        state.SkipWithError("the registers do not give the expected picture size");
-        return;
-    }
-    for (auto _ : state) {
-        bench.machine.display().render(image);
-        benchmark::DoNotOptimize(image.rgb.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["pixels/s"] =
-        benchmark::Counter(double(width) * height, benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_RenderMode13h(benchmark::State& state) {
     VgaBench bench(0x13);
     bench.fillPlanes();
-    renderFrames(state, bench, 320, 200);
+    vpc::bench::renderFrames(state, bench.machine.display(), 320, 200);
 }
 BENCHMARK(BM_RenderMode13h);
 
@@ -84,7 +71,7 @@ void BM_RenderText80x25(benchmark::State& state) {
         bench.vga().memory().write8(0xB8000 + cell * 2, uint8_t(cell));
         bench.vga().memory().write8(0xB8000 + cell * 2 + 1, uint8_t(cell * 13));
     }
-    renderFrames(state, bench, 720, 400);
+    vpc::bench::renderFrames(state, bench.machine.display(), 720, 400);
 }
 BENCHMARK(BM_RenderText80x25);
 
@@ -92,7 +79,7 @@ void BM_Render640x480x256(benchmark::State& state) {
     VgaBench bench(0x13);
     program640x480x256(bench.vga());
     bench.fillPlanes();
-    renderFrames(state, bench, 640, 480);
+    vpc::bench::renderFrames(state, bench.machine.display(), 640, 480);
 }
 BENCHMARK(BM_Render640x480x256);
 

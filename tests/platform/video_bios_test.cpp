@@ -18,15 +18,7 @@ constexpr uint32_t buffer = uint32_t(bufferSegment) << 4;
 class VideoBiosTest : public VgaMachine {
   protected:
     pc::Registers int10es(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t di = 0) {
-        pc::Registers r{};
-        r.ax = ax;
-        r.bx = bx;
-        r.cx = cx;
-        r.dx = dx;
-        r.di = di;
-        r.es = bufferSegment;
-        machine.interrupt(0x10, r);
-        return r;
+        return int10(ax, bx, cx, dx, bufferSegment, di);
     }
     DacColour dac(uint8_t index) { return regs().dac.colour(index); }
     uint8_t pixel13h(int x, int y) { return peek(a000 + uint32_t(y) * 320 + x); }
