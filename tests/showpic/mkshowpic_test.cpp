@@ -211,9 +211,25 @@ TEST(Sizes, AFlatPictureTooLargeRawFitsRunLengthCoded) {
     EXPECT_TRUE(std::filesystem::exists(out));
 }
 
+// The working directory for the length of a test, so that command lines name their files
+// as a user's would (a relative "-x.png" among them).
+class InDirectory {
+  public:
+    explicit InDirectory(const std::filesystem::path& dir)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~InDirectory() { std::filesystem::current_path(previous_); }
+
+  private:
+    std::filesystem::path previous_;
+};
+
 struct CommandCase {
-    std::vector<std::string> args;
+    std::vector<std::string> args; // run where in.png, -x.png (images) and notes.png (text) lie
     int status;
+    const char* says; // how standard output (status 0) or standard error begins
+    int bits = 0;     // OUT.EXE made with these bits per pixel; 0: no OUT.EXE
 };
 
 std::ostream& operator<<(std::ostream& out, const CommandCase& c) {
@@ -222,48 +238,99 @@ std::ostream& operator<<(std::ostream& out, const CommandCase& c) {
     return out << "-> " << c.status;
 }
 
+// The picture file OUT.EXE is, or carries as a native picture.
+std::optional<picture::PictureFile> madePicture(const std::string& path) {
+    std::string error;
+    std::optional<Bytes> bytes = picture::readCarriedPicture(path, error);
+    if (!bytes) bytes = picture::readWholeFile(path, error);
+    if (!bytes) return std::nullopt;
+    return picture::readPictureFile(*bytes, error);
+}
+
 class CommandLine : public ::testing::TestWithParam<CommandCase> {};
 
-TEST_P(CommandLine, GivesItsStatus) {
+TEST_P(CommandLine, GivesItsStatusAndSaysSo) {
     Workspace w;
-    std::string notImage = w.file("notes.png"), error;
-    ASSERT_TRUE(picture::replaceFile(notImage, Bytes{'t', 'e', 'x', 't'}, false, error));
-    std::vector<std::string> args;
-    for (std::string a : GetParam().args) {
-        if (a == "NOTIMAGE") a = notImage;
-        if (a == "OUT") a = w.file("OUT.EXE");
-        if (a == "IMAGE") a = w.png(blockImage(8, 8, 4));
-        args.push_back(a);
-    }
+    w.png(blockImage(8, 8, 4), "in.png");
+    w.png(blockImage(8, 8, 2), "-x.png");
+    std::string error;
+    ASSERT_TRUE(picture::replaceFile(w.file("notes.png"), Bytes{'t', 'x', 't'}, false, error));
+    InDirectory here(w.file(""));
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(mkshowpic::runMkshowpic(args), GetParam().status);
-    ::testing::internal::GetCapturedStdout();
+    int status = mkshowpic::runMkshowpic(GetParam().args);
+    std::string out = ::testing::internal::GetCapturedStdout();
     std::string err = ::testing::internal::GetCapturedStderr();
-    if (GetParam().status != 0) {
-        EXPECT_EQ(err.rfind("mkshowpic: ", 0), 0u) << err;
-        EXPECT_FALSE(std::filesystem::exists(w.file("OUT.EXE")));
+
+    EXPECT_EQ(status, GetParam().status) << err;
+    const std::string& said = status == 0 ? out : err;
+    EXPECT_EQ(said.rfind(GetParam().says, 0), 0u) << said;
+    if (status == 0) {
+        EXPECT_EQ(err, "");
+    } else if (status == mkshowpic::usageExit) {
+        EXPECT_NE(err.find("\nusage: mkshowpic"), std::string::npos) << "then the usage: " << err;
+    }
+    std::optional<picture::PictureFile> made = madePicture("OUT.EXE");
+    if (GetParam().bits == 0) {
+        EXPECT_FALSE(std::filesystem::exists("OUT.EXE"));
+    } else {
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->header.bitsPerPixel, GetParam().bits);
     }
 }
 
+#define VIEWER SHOWPIC_VIEWER_PATH
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
-    ::testing::Values(CommandCase{{"--help"}, 0}, CommandCase{{"-o", "OUT", "IMAGE"}, 0},
-                      CommandCase{{"--bits=5", "-o", "OUT", "IMAGE"}, 64},
-                      CommandCase{{"IMAGE"}, 64}, CommandCase{{"-o"}, 64},
-                      CommandCase{{"--frobnicate", "-o", "OUT", "IMAGE"}, 64},
-                      CommandCase{{"--viewer=x", "-o", "OUT", "IMAGE"}, 64},
-                      CommandCase{{"-o", "OUT", "/no/such/image.png"}, 66},
-                      CommandCase{{"-o", "OUT", "NOTIMAGE"}, 65},
-                      CommandCase{{"--native", "--viewer=/no/such/showpic", "-o", "OUT", "IMAGE"},
-                                  66},
-                      CommandCase{{"-o", "/no/such/dir/OUT.EXE", "IMAGE"}, 73}),
+    ::testing::Values(
+        // Help and version; help wins over any problem among the options, but not after --.
+        CommandCase{{"-h"}, 0, "usage: mkshowpic"}, CommandCase{{"--help"}, 0, "usage: mkshowpic"},
+        CommandCase{{"--version"}, 0, "mkshowpic " VPC_VERSION "\n"},
+        CommandCase{{"--bits=5", "in.png", "--frobnicate", "--help"}, 0, "usage: mkshowpic"},
+        CommandCase{{"-o", "OUT.EXE", "--", "--help"}, 66, "mkshowpic: cannot open --help"},
+        // Every value after = or as the next argument.
+        CommandCase{{"-o", "OUT.EXE", "in.png"}, 0, "", 8},
+        CommandCase{{"--bits=4", "-o", "OUT.EXE", "in.png"}, 0, "", 4},
+        CommandCase{{"--bits", "4", "-o", "OUT.EXE", "in.png"}, 0, "", 4},
+        CommandCase{{"in.png", "--output=OUT.EXE", "--bits", "2", "--rle"}, 0, "", 2},
+        CommandCase{{"--output", "OUT.EXE", "--bits=1", "in.png"}, 0, "", 1},
+        CommandCase{{"-oOUT.EXE", "--dither", "in.png"}, 0, "", 8},
+        CommandCase{
+            {"--native", "--viewer", VIEWER, "-o", "OUT.EXE", "--bits", "3", "in.png"}, 0, "", 3},
+        CommandCase{{"--native", "--viewer=/no/such/showpic", "-o", "OUT.EXE", "in.png"},
+                    66,
+                    "mkshowpic: the viewer: cannot open /no/such/showpic"},
+        // -- ends the options.
+        CommandCase{{"-o", "OUT.EXE", "--", "-x.png"}, 0, "", 8},
+        CommandCase{{"--", "-x.png", "-o", "OUT.EXE"}, 64, "mkshowpic: -o: only one image"},
+        CommandCase{{"-o", "OUT.EXE", "-x.png"}, 64, "mkshowpic: -x.png: no such option"},
+        // Values missing or wrong, options unknown.
+        CommandCase{{"in.png", "-o"}, 64, "mkshowpic: -o needs a value\n"},
+        CommandCase{{"-o", "OUT.EXE", "in.png", "--bits"}, 64, "mkshowpic: --bits needs a value\n"},
+        CommandCase{{"--output=", "in.png"}, 64, "mkshowpic: --output needs a value\n"},
+        CommandCase{{"--native", "-o", "OUT.EXE", "in.png", "--viewer"},
+                    64,
+                    "mkshowpic: --viewer needs a value\n"},
+        CommandCase{{"--bits", "5", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --bits 5: bits"},
+        CommandCase{{"--bits=", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --bits needs a value"},
+        CommandCase{{"--rle=yes", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --rle takes no"},
+        CommandCase{{"-hx"}, 64, "mkshowpic: -h takes no value"},
+        CommandCase{{"--frobnicate", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --frobnicate: no"},
+        CommandCase{{"--viewer=x", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --viewer is only"},
+        CommandCase{{"in.png"}, 64, "mkshowpic: an image and -o OUT are needed"},
+        CommandCase{{"in.png", "-x.png", "-o", "OUT.EXE"}, 64, "mkshowpic: -x.png: no such"},
+        CommandCase{{"-o", "OUT.EXE", "in.png", "notes.png"}, 64, "mkshowpic: notes.png: only one"},
+        // Files that are not there or not images.
+        CommandCase{{"-o", "OUT.EXE", "missing.png"}, 66, "mkshowpic: cannot open missing.png"},
+        CommandCase{{"-o", "OUT.EXE", "notes.png"}, 65, "mkshowpic: notes.png: not an image"},
+        CommandCase{{"-o", "/no/such/dir/OUT.EXE", "in.png"}, 73, "mkshowpic: cannot"}),
     [](const auto& info) {
         std::string args;
         for (const std::string& a : info.param.args)
             args += " " + a;
         return nameFrom(args) + std::to_string(info.index);
     });
+#undef VIEWER
 
 int runCommand(const std::string& command) {
     int status = std::system((command + " >/dev/null 2>&1").c_str());

@@ -24,6 +24,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
+
+#ifndef VPC_VERSION
+#error "VPC_VERSION must give the project's version"
+#endif
 
 namespace mkshowpic {
 
@@ -32,23 +37,47 @@ namespace {
 constexpr int maxSide = 32767; // width and height are signed 16-bit fields
 
 const char usage[] =
-    "usage: mkshowpic [--bits=1|2|3|4|8] [--rle] [--dither] -o OUT.EXE IMAGE\n"
-    "       mkshowpic --native [--viewer=SHOWPIC] [--bits=...] [--rle] [--dither] -o OUT IMAGE\n"
+    "usage: mkshowpic [--bits=1|2|3|4|8] [--rle] [--dither] -o OUT.EXE [--] IMAGE\n"
+    "       mkshowpic --native [--viewer=SHOWPIC] [--bits=N] [--rle] [--dither] -o OUT [--] IMAGE\n"
+    "       mkshowpic -h | --help | --version\n"
     "\n"
     "Makes a self-displaying picture from a PNG, BMP, GIF, JPEG or TGA image.\n"
-    "  --bits=N         bits per pixel: 1 (lit or dark), 2, 3 or 4 (planar), 8 (default)\n"
-    "  --rle            run-length code the lines (default: stored raw)\n"
-    "  --dither         dither while reducing the colours\n"
-    "  -o FILE          the picture to write (replaced only once it is complete)\n"
-    "  --native         write a Linux program that shows the picture (a copy of showpic)\n"
-    "  --viewer=FILE    the showpic to copy for --native (default: next to mkshowpic)\n";
+    "  --bits=N           bits per pixel: 1 (lit or dark), 2, 3 or 4 (planar), 8 (default)\n"
+    "  --rle              run-length code the lines (default: stored raw)\n"
+    "  --dither           dither while reducing the colours\n"
+    "  -o, --output=FILE  the picture to write (replaced only once it is complete)\n"
+    "  --native           write a Linux program that shows the picture (a copy of showpic)\n"
+    "  --viewer=FILE      the showpic to copy for --native (default: next to mkshowpic)\n"
+    "  -h, --help         this text\n"
+    "  --version          mkshowpic's version\n"
+    "  --                 the end of the options: an IMAGE may then start with -\n"
+    "A value follows its option after = or as the next argument: --bits=4, --bits 4, -o OUT.\n";
+
+enum class Option { bits, output, viewer, runLength, dither, native, help, version };
+
+struct OptionName {
+    std::string_view name;
+    Option option;
+    bool takesValue;
+};
+
+constexpr OptionName optionNames[] = {
+    {"--bits", Option::bits, true},      {"-o", Option::output, true},
+    {"--output", Option::output, true},  {"--viewer", Option::viewer, true},
+    {"--rle", Option::runLength, false}, {"--dither", Option::dither, false},
+    {"--native", Option::native, false}, {"-h", Option::help, false},
+    {"--help", Option::help, false},     {"--version", Option::version, false},
+};
 
 struct CommandLine {
     MakeOptions make;
     bool native = false;
+    bool help = false;
+    bool version = false;
     std::string viewer;
     std::string output;
     std::string input;
+    std::string error; // the first problem found; empty for a good command line
 };
 
 int fail(int status, const std::string& message) {
@@ -56,50 +85,106 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
-// False with a message for a bad command line.
-bool parse(const std::vector<std::string>& args, CommandLine& line, std::string& error) {
+void problem(CommandLine& line, const std::string& message) {
+    if (line.error.empty()) line.error = message;
+}
+
+const OptionName* findOption(std::string_view name) {
+    for (const OptionName& known : optionNames)
+        if (known.name == name) return &known;
+    return nullptr;
+}
+
+// An option as given: "--name=value", "-oVALUE" (a short option with its value attached),
+// or the name alone.
+struct GivenOption {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+GivenOption splitOption(const std::string& arg) {
+    if (arg.rfind("--", 0) == 0) {
+        std::size_t equals = arg.find('=');
+        if (equals == std::string::npos) return {arg, std::nullopt};
+        return {arg.substr(0, equals), arg.substr(equals + 1)};
+    }
+    if (arg.size() > 2) return {arg.substr(0, 2), arg.substr(2)};
+    return {arg, std::nullopt};
+}
+
+void setFlag(Option option, CommandLine& line) {
+    switch (option) {
+    case Option::runLength:
+        line.make.runLength = true;
+        break;
+    case Option::dither:
+        line.make.dither = true;
+        break;
+    case Option::native:
+        line.native = true;
+        break;
+    case Option::help:
+        line.help = true;
+        break;
+    case Option::version:
+        line.version = true;
+        break;
+    default: // the options taking a value
+        break;
+    }
+}
+
+void setValue(Option option, const std::string& name, const std::string& value, CommandLine& line) {
+    if (option == Option::output) {
+        line.output = value;
+    } else if (option == Option::viewer) {
+        line.viewer = value;
+    } else if (value.size() == 1 && std::string_view("12348").find(value[0]) != std::string::npos) {
+        line.make.bitsPerPixel = value[0] - '0';
+    } else {
+        problem(line, name + " " + value + ": bits per pixel are 1, 2, 3, 4 or 8");
+    }
+}
+
+// The option at args[i]; a value given as the next argument moves i past it. As getopt
+// does, that next argument is the value whatever it looks like.
+void readOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& line) {
+    GivenOption given = splitOption(args[i]);
+    const OptionName* known = findOption(given.name);
+    if (!known) return problem(line, args[i] + ": no such option");
+    if (!known->takesValue) {
+        if (given.value) return problem(line, given.name + " takes no value");
+        return setFlag(known->option, line);
+    }
+    if (!given.value && i + 1 < args.size()) given.value = args[++i];
+    if (!given.value || given.value->empty()) return problem(line, given.name + " needs a value");
+    setValue(known->option, given.name, *given.value, line);
+}
+
+void readImageName(const std::string& arg, CommandLine& line) {
+    if (line.input.empty())
+        line.input = arg;
+    else
+        problem(line, arg + ": only one image at a time");
+}
+
+// The whole command line, read to its end: -h, --help and --version anywhere among the
+// options win over the problems in the rest.
+CommandLine parse(const std::vector<std::string>& args) {
+    CommandLine line;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--rle") {
-            line.make.runLength = true;
-        } else if (a == "--dither") {
-            line.make.dither = true;
-        } else if (a == "--native") {
-            line.native = true;
-        } else if (a.rfind("--bits=", 0) == 0) {
-            std::string n = a.substr(7);
-            if (n != "1" && n != "2" && n != "3" && n != "4" && n != "8") {
-                error = a + ": bits per pixel are 1, 2, 3, 4 or 8";
-                return false;
-            }
-            line.make.bitsPerPixel = n[0] - '0';
-        } else if (a.rfind("--viewer=", 0) == 0) {
-            line.viewer = a.substr(9);
-        } else if (a == "-o") {
-            if (i + 1 == args.size()) {
-                error = "-o needs a file name";
-                return false;
-            }
-            line.output = args[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = a + ": no such option";
-            return false;
-        } else if (line.input.empty()) {
-            line.input = a;
-        } else {
-            error = a + ": only one image at a time";
-            return false;
-        }
+        if (!optionsEnded && a == "--")
+            optionsEnded = true;
+        else if (!optionsEnded && a.size() > 1 && a[0] == '-')
+            readOption(args, i, line);
+        else
+            readImageName(a, line);
     }
-    if (line.input.empty() || line.output.empty()) {
-        error = "an image and -o OUT are needed";
-        return false;
-    }
-    if (!line.viewer.empty() && !line.native) {
-        error = "--viewer is only for --native";
-        return false;
-    }
-    return true;
+    if (line.input.empty() || line.output.empty()) problem(line, "an image and -o OUT are needed");
+    if (!line.viewer.empty() && !line.native) problem(line, "--viewer is only for --native");
+    return line;
 }
 
 std::optional<RgbaImage> loadImage(const std::string& path, const MakeOptions& options, int& status,
@@ -199,18 +284,20 @@ std::optional<picture::PictureFile> makePicture(const RgbaImage& image, const Ma
 }
 
 int runMkshowpic(const std::vector<std::string>& args) {
-    for (const std::string& a : args) {
-        if (a == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
+    CommandLine line = parse(args);
+    if (line.help) {
+        std::fputs(usage, stdout);
+        return 0;
     }
-    CommandLine line;
-    std::string error;
-    if (!parse(args, line, error)) {
-        std::fprintf(stderr, "mkshowpic: %s\n%s", error.c_str(), usage);
+    if (line.version) {
+        std::printf("mkshowpic %s\n", VPC_VERSION);
+        return 0;
+    }
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "mkshowpic: %s\n%s", line.error.c_str(), usage);
         return usageExit;
     }
+    std::string error;
     int status = 0;
     std::optional<RgbaImage> image = loadImage(line.input, line.make, status, error);
     if (!image) return fail(status, error);
