@@ -337,6 +337,21 @@ int runCommand(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+struct Ran {
+    int status;
+    std::string out, err;
+};
+
+Ran runCapturing(const std::string& command, const Workspace& w) {
+    std::string out = w.file("stdout.txt"), err = w.file("stderr.txt"), error;
+    int status = std::system((command + " >" + out + " 2>" + err).c_str());
+    auto text = [&](const std::string& path) {
+        std::optional<Bytes> bytes = picture::readWholeFile(path, error);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+}
+
 // A Linux program that shows the picture: the same screen as the viewer shows for the
 // file, and a copy of a native picture carries only its own picture.
 TEST(NativePicture, ShowsItsPictureLikeTheViewer) {
@@ -368,6 +383,43 @@ TEST(NativePicture, ShowsItsPictureLikeTheViewer) {
     std::optional<Bytes> made = picture::readWholeFile(again, error);
     ASSERT_TRUE(viewer && made);
     EXPECT_EQ(made->size(), viewer->size() + carried->size() + picture::nativeTrailerSize);
+}
+
+// A native picture goes by the name it was started as in its usage and its messages; the
+// viewer itself stays showpic whatever its file is called.
+TEST(NativePicture, GoesByTheNameItWasStartedAs) {
+    Workspace w;
+    std::string lake = w.file("lake"), broken = w.file("broken"), renamed = w.file("viewer");
+    ASSERT_EQ(mkshowpic::runMkshowpic({"--native", std::string("--viewer=") + SHOWPIC_VIEWER_PATH,
+                                       "-o", lake, w.png(blockImage(16, 8, 4))}),
+              0);
+    std::string error;
+    std::optional<Bytes> damaged = picture::readWholeFile(lake, error);
+    ASSERT_TRUE(damaged) << error;
+    (*damaged)[damaged->size() - 9] = 0x7F; // the carried size's top byte: far too large
+    ASSERT_TRUE(picture::replaceFile(broken, *damaged, true, error)) << error;
+    std::filesystem::copy_file(SHOWPIC_VIEWER_PATH, renamed);
+
+    struct Case {
+        std::string command;
+        int status;
+        std::string begins; // standard output for status 0, else standard error
+    };
+    const Case cases[] = {
+        {lake + " --help", 0, "usage: lake [options]"},
+        {lake + " --frobnicate", 64, "lake: "},
+        {lake + " --headless --picture=" + w.file("none.EXE"), 66, "lake: cannot open"},
+        {lake + " --headless --picture=" + w.file("in.png"), 65, "lake: " + w.file("in.png")},
+        {broken + " --headless", 66, "broken: "},
+        {renamed + " --help", 0, "usage: showpic [options]"},
+        {renamed + " --frobnicate", 64, "showpic: "},
+    };
+    for (const Case& c : cases) {
+        Ran ran = runCapturing(c.command, w);
+        EXPECT_EQ(ran.status, c.status) << c.command << "\n" << ran.err;
+        const std::string& said = c.status == 0 ? ran.out : ran.err;
+        EXPECT_EQ(said.rfind(c.begins, 0), 0u) << c.command << ":\n" << said;
+    }
 }
 
 } // namespace

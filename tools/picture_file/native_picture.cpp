@@ -2,6 +2,7 @@
 
 #include "tools/picture_file/picture_file.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,19 @@ uint64_t get64(const uint8_t* bytes) {
 
 bool hasMark(const uint8_t* trailer) {
     return std::memcmp(trailer + 8, nativeMark, sizeof nativeMark) == 0;
+}
+
+using Trailer = std::array<uint8_t, nativeTrailerSize>;
+
+// The last bytes of an open file of `size` bytes, when they are a native picture's trailer.
+std::optional<Trailer> markedTrailer(std::ifstream& in, uint64_t size) {
+    Trailer trailer;
+    if (size < nativeTrailerSize) return std::nullopt;
+    in.seekg(std::streamoff(size - nativeTrailerSize));
+    if (!in.read(reinterpret_cast<char*>(trailer.data()), nativeTrailerSize) ||
+        !hasMark(trailer.data()))
+        return std::nullopt;
+    return trailer;
 }
 
 } // namespace
@@ -43,6 +57,11 @@ std::vector<uint8_t> makeNativePicture(std::span<const uint8_t> executable,
     return out;
 }
 
+bool carriesPicture(const std::string& executablePath) {
+    std::ifstream in(executablePath, std::ios::binary | std::ios::ate);
+    return in && markedTrailer(in, uint64_t(in.tellg()));
+}
+
 std::optional<std::vector<uint8_t>> readCarriedPicture(const std::string& executablePath,
                                                        std::string& error) {
     error.clear();
@@ -52,12 +71,9 @@ std::optional<std::vector<uint8_t>> readCarriedPicture(const std::string& execut
         return std::nullopt;
     }
     auto size = uint64_t(in.tellg());
-    if (size < nativeTrailerSize) return std::nullopt;
-    uint8_t trailer[nativeTrailerSize];
-    in.seekg(std::streamoff(size - nativeTrailerSize));
-    if (!in.read(reinterpret_cast<char*>(trailer), nativeTrailerSize) || !hasMark(trailer))
-        return std::nullopt;
-    uint64_t carried = get64(trailer);
+    std::optional<Trailer> trailer = markedTrailer(in, size);
+    if (!trailer) return std::nullopt;
+    uint64_t carried = get64(trailer->data());
     if (carried > size - nativeTrailerSize ||
         carried > uint64_t(showpic::mzHeaderSize) + maxLoadImageBytes) {
         error = executablePath + " is damaged: it claims to carry a picture of " +

@@ -20,6 +20,9 @@ std::span<const uint8_t> viewerPartOf(std::span<const uint8_t> executable);
 std::vector<uint8_t> makeNativePicture(std::span<const uint8_t> executable,
                                        std::span<const uint8_t> pictureFile);
 
+// Whether an executable on disk ends in a native picture's trailer, whole or damaged.
+bool carriesPicture(const std::string& executablePath);
+
 // The picture file an executable on disk carries: nullopt with an empty error when it
 // carries none, nullopt with a reason when it cannot be read or its trailer is damaged.
 std::optional<std::vector<uint8_t>> readCarriedPicture(const std::string& executablePath,

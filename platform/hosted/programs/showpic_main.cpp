@@ -2,5 +2,5 @@
 #include "platform/hosted/programs/showpic_program.h"
 
 int main(int argc, char** argv) {
-    return vpc::runHostedProgram(vpc::showpicProgram(), argc, argv);
+    return vpc::runHostedProgram(vpc::showpicProgram(argc > 0 ? argv[0] : ""), argc, argv);
 }

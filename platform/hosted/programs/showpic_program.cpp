@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace vpc {
 
@@ -33,36 +34,43 @@ std::string dosPathFor(const std::string& hostPath) {
     return path;
 }
 
+constexpr const char* selfPath = "/proc/self/exe";
+
+// The name the program goes by: showpic, or for a native picture the name it was started as.
+std::string programName(std::string_view startedAs, bool native) {
+    std::string base = std::filesystem::path(startedAs).filename().string();
+    return native && !base.empty() ? base : "showpic";
+}
+
 // --picture, else what this executable carries, else the built-in file.
-std::optional<PictureSource> pictureSource(const HostOptions& options) {
+std::optional<PictureSource> pictureSource(const HostOptions& options, const std::string& name) {
     std::string error;
     auto chosen = options.extra.find("picture");
     if (chosen != options.extra.end()) {
         std::optional<std::vector<uint8_t>> bytes = picture::readWholeFile(chosen->second, error);
         if (!bytes) {
-            std::fprintf(stderr, "showpic: %s\n", error.c_str());
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
             return std::nullopt;
         }
         return PictureSource{std::move(*bytes), chosen->second, dosPathFor(chosen->second)};
     }
-    std::optional<std::vector<uint8_t>> carried =
-        picture::readCarriedPicture("/proc/self/exe", error);
+    std::optional<std::vector<uint8_t>> carried = picture::readCarriedPicture(selfPath, error);
     if (carried)
         return PictureSource{std::move(*carried), "the picture it carries", "C:\\SHOWPIC.EXE"};
     if (!error.empty()) {
-        std::fprintf(stderr, "showpic: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return std::nullopt;
     }
     std::span<const uint8_t> built = embeddedPictureFile();
     return PictureSource{{built.begin(), built.end()}, "SHOWPIC.EXE", "C:\\SHOWPIC.EXE"};
 }
 
-int loadPicture(VirtualPc& pc, const HostOptions& options) {
-    std::optional<PictureSource> source = pictureSource(options);
+int loadPicture(VirtualPc& pc, const HostOptions& options, const std::string& name) {
+    std::optional<PictureSource> source = pictureSource(options, name);
     if (!source) return pictureUnreadableExitCode;
     std::string error;
     if (!loadPictureProcess(pc, source->bytes, source->dosPath, options.commandTail, error)) {
-        std::fprintf(stderr, "showpic: %s: %s\n", source->name.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), source->name.c_str(), error.c_str());
         return notAPictureExitCode;
     }
     return 0;
@@ -82,15 +90,19 @@ bool loadPictureProcess(VirtualPc& pc, std::span<const uint8_t> file, const std:
     return true;
 }
 
-HostedProgram showpicProgram() {
+HostedProgram showpicProgram(std::string_view startedAs) {
     HostedProgram program;
-    program.name = "showpic";
+    bool native = !startedAs.empty() && picture::carriesPicture(selfPath);
+    program.name = programName(startedAs, native);
     program.entry = showpic::RunViewer;
     program.extraOptions = {"picture"};
     program.extraHelpLines = {
-        "--picture=FILE.EXE      show this self-displaying picture instead of the built-in one",
+        std::string("--picture=FILE.EXE      show this self-displaying picture instead of ") +
+            (native ? "its own" : "the built-in one"),
         "                        (exit status 66: the file cannot be read; 65: not a picture)"};
-    program.prepare = loadPicture;
+    program.prepare = [name = program.name](VirtualPc& pc, const HostOptions& options) {
+        return loadPicture(pc, options, name);
+    };
     return program;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vpc {
 
@@ -27,7 +28,8 @@ bool loadPictureProcess(VirtualPc& pc, std::span<const uint8_t> file, const std:
 
 // The viewer with its options: --picture=FILE.EXE shows that file; otherwise the picture
 // this executable carries at its end (a picture made by mkshowpic --native), or else the
-// built-in one.
-HostedProgram showpicProgram();
+// built-in one. It is "showpic" in its usage, messages and window title; a native picture
+// goes by the name it was started as (`startedAs`, argv[0], without its directory).
+HostedProgram showpicProgram(std::string_view startedAs = {});
 
 } // namespace vpc
