@@ -107,8 +107,19 @@ void Machine::setDisplayAdapter(std::unique_ptr<DisplayAdapter> adapter) {
 }
 
 void Machine::waitForInput() {
-    if (!frontEnd_) powerOff(124, "the program waits for a key and no key can come");
+    if (!frontEnd_) powerOff(stoppedExitCode, "the program waits for a key and no key can come");
     frontEnd_->waitForInput(*this);
+}
+
+void Machine::startWatchingDisplayUse() {
+    displayUsed_ = false;
+    modeSetsAtStart_ = display_ ? display_->modeSetCount() : 0;
+}
+
+// A mode set counts however it was made (INT 10h, VESA, a program's own register writes
+// through the BIOS of a card); the power-on mode set came before the program.
+bool Machine::displayUsed() const {
+    return displayUsed_ || (display_ && display_->modeSetCount() != modeSetsAtStart_);
 }
 
 void Machine::startDisplayEvents() {
@@ -133,6 +144,8 @@ void Machine::scheduleRetrace() {
     clock.schedule(retraceTimer_, origin + offset + frame * t.frameNs);
 }
 
-void Machine::powerOff(int status, std::string message) { throw PowerOff{status, std::move(message)}; }
+void Machine::powerOff(int status, std::string message) {
+    throw PowerOff{status, std::move(message)};
+}
 
 } // namespace vpc

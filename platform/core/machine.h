@@ -26,6 +26,9 @@ class FrontEnd {
     virtual void waitForInput(Machine& machine) = 0;
 };
 
+// Why the machine was switched off by the host rather than by the program.
+inline constexpr int stoppedExitCode = 124;
+
 // Thrown when the program ends (INT 21h AH=4Ch); the runner catches it.
 struct ProgramExit {
     uint8_t code;
@@ -81,6 +84,14 @@ class Machine {
     // Lets time pass while the program waits for a key with nothing in the buffer.
     void waitForInput();
 
+    // Whether the program has shown anything since it started: set a mode, or written to
+    // the screen through the video BIOS or display memory. Text that reaches the screen
+    // only through DOS's console does not count, so a program that just prints opens no
+    // window. startWatchingDisplayUse() is called as the program starts.
+    void startWatchingDisplayUse();
+    void noteDisplayUse() { displayUsed_ = true; }
+    bool displayUsed() const;
+
     // Starts the retrace events of the display (call after the adapter is attached).
     void startDisplayEvents();
 
@@ -108,6 +119,8 @@ class Machine {
     FrontEnd* frontEnd_ = nullptr;
     VirtualClock::TimerId retraceTimer_ = 0;
     bool retraceTimerAdded_ = false;
+    bool displayUsed_ = false;
+    uint32_t modeSetsAtStart_ = 0;
 };
 
 } // namespace vpc

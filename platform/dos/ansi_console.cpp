@@ -178,7 +178,7 @@ void AnsiConsole::finishSequence(uint8_t final, std::string& host) {
     for (const Command& command : commands) {
         if (command.final != char(final)) continue;
         (this->*command.action)();
-        if (command.toHost) passToHost(final, host);
+        if (command.toHost && hostSequences_) passToHost(final, host);
         return;
     }
 }

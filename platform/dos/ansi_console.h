@@ -44,6 +44,9 @@ class AnsiConsole {
     // The attribute characters are written in now (07h at start).
     uint8_t attribute() const;
 
+    // Whether the host gets the sequences too (on at start), or the text alone.
+    void setHostSequences(bool on) { hostSequences_ = on; }
+
   private:
     enum class State : uint8_t { text, escape, sequence };
     struct Position {
@@ -121,6 +124,7 @@ class AnsiConsole {
     Rendition rendition_;
     Position saved_;
     bool wrap_ = true;
+    bool hostSequences_ = true;
 };
 
 } // namespace vpc

@@ -13,8 +13,10 @@ constexpr int maxKeysDiscarded = 64; // a buffer holds 15; a handler that never 
                                      // must not keep DOS here forever
 } // namespace
 
-Console::Console(Machine& machine, HostSink hostSink)
-    : machine_(machine), ansi_(machine), hostSink_(std::move(hostSink)) {}
+Console::Console(Machine& machine, HostSink hostSink, ConsoleMirror mirror)
+    : machine_(machine), ansi_(machine), hostSink_(std::move(hostSink)), mirror_(mirror) {
+    ansi_.setHostSequences(mirror == ConsoleMirror::ansi);
+}
 
 void Console::write(uint8_t byte) {
     if (byte != '\t') return emit(byte);
@@ -40,6 +42,7 @@ void Console::emit(uint8_t byte) {
 
 void Console::flush() {
     if (hostText_.empty()) return;
+    if (mirror_ == ConsoleMirror::none) return hostText_.clear();
     std::string text;
     text.swap(hostText_);
     hostSink_(text);

@@ -13,11 +13,16 @@
 
 namespace vpc {
 
+// What of the console's output the host's terminal gets: the text with the cursor, clear
+// and attribute sequences re-made from what the driver understood (ansi), the text alone
+// (text: the terminal is never cleared or repainted), or nothing.
+enum class ConsoleMirror : uint8_t { ansi, text, none };
+
 class Console {
   public:
     using HostSink = std::function<void(std::string_view utf8)>;
 
-    Console(Machine& machine, HostSink hostSink);
+    Console(Machine& machine, HostSink hostSink, ConsoleMirror mirror = ConsoleMirror::ansi);
 
     // Output. Tabs become blanks up to the next multiple of 8, as DOS expands them by its
     // own count of the column (which counts the bytes of escape sequences too, as DOS does).
@@ -46,6 +51,7 @@ class Console {
     Machine& machine_;
     AnsiConsole ansi_;
     HostSink hostSink_;
+    ConsoleMirror mirror_;
     std::string hostText_;
     unsigned column_ = 0;
     std::optional<uint8_t> heldScan_;

@@ -23,7 +23,8 @@ constexpr uint8_t iretOpcode = 0xCF;
 
 Dos::Dos(Machine& machine, DosConfig config)
     : machine_(machine), config_(std::move(config)),
-      console_(machine, config_.consoleSink ? config_.consoleSink : writeToStdout),
+      console_(machine, config_.consoleSink ? config_.consoleSink : writeToStdout,
+               config_.consoleMirror),
       driveC_(config_.driveC), arena_(machine.memory, firstMemoryBlock, memoryTop) {
     if (!config_.warningSink) config_.warningSink = writeToStderr;
     installServices();

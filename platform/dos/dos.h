@@ -35,6 +35,7 @@ struct DosConfig {
     std::function<int()> hostStdin;
     // Console text as UTF-8 for the host's terminal; unset: the host's standard output.
     std::function<void(std::string_view)> consoleSink;
+    ConsoleMirror consoleMirror = ConsoleMirror::ansi; // what of it the sink gets
     // One line for each fault of a program DOS notices; unset: the host's standard error.
     std::function<void(std::string_view)> warningSink;
 };

@@ -13,7 +13,7 @@ class HeadlessFrontEnd : public FrontEnd {
   public:
     HeadlessFrontEnd(Screenshots& shots, const ScriptedKeys& keys) : shots_(shots), keys_(keys) {}
 
-    void onRetrace(Machine& machine) override { shots_.onRetrace(machine); }
+    void onRetrace(Machine& machine) override;
     void waitForInput(Machine& machine) override;
 
   private:

@@ -146,6 +146,7 @@ class Parser {
         return "";
     }
     std::string driveC(std::string_view value);
+    std::string console(std::string_view value);
 
     const HostOptionsConfig& config_;
     std::set<std::string> given_;
@@ -161,6 +162,7 @@ const Parser::Option Parser::table[] = {
     {"until", Kind::Value, &Parser::until, "T"},
     {"stdin", Kind::Flag, &Parser::standardInput, ""},
     {"drive-c", Kind::Value, &Parser::driveC, "DIR"},
+    {"console", Kind::Value, &Parser::console, "ansi|text|none"},
 };
 
 std::string Parser::machine(std::string_view value) {
@@ -238,6 +240,18 @@ std::string Parser::until(std::string_view value) {
 std::string Parser::driveC(std::string_view value) {
     if (value.empty()) return "needs a directory";
     options.driveC = value;
+    return "";
+}
+
+std::string Parser::console(std::string_view value) {
+    if (value == "ansi")
+        options.console = ConsoleMirror::ansi;
+    else if (value == "text")
+        options.console = ConsoleMirror::text;
+    else if (value == "none")
+        options.console = ConsoleMirror::none;
+    else
+        return "the console mirror is ansi, text or none";
     return "";
 }
 
@@ -338,12 +352,12 @@ std::vector<std::string> argumentsOf(int argc, const char* const* argv) {
     return args;
 }
 
-std::string hostUsage(std::string_view programName,
+std::string hostUsage(std::string_view programName, const HostOptionsConfig& config,
                       const std::vector<std::string>& extraHelpLines) {
     std::string text =
         "usage: " + std::string(programName) + " [options] [--] [DOS arguments...]\n";
     text += R"(
-  --machine=NAME          the PC to run on
+  --machine=NAME          the PC to run on (see the machines below)
   --headless              no window
   --speed=FACTOR|max      virtual seconds per real second (default 1); max: as fast as possible
   --clock=HH:MM:SS[.hh]   time of day at power-on (default: the host's local time)
@@ -353,14 +367,28 @@ std::string hostUsage(std::string_view programName,
   --until=T               stop after T virtual seconds
   --stdin                 the host's standard input becomes DOS standard input
   --drive-c=DIR           the directory that is drive C: (default: the current directory)
+  --console=ansi|text|none  what of the DOS console reaches standard output: the text with
+                          its colours and cursor moves (ansi), the text alone (text), nothing
+                          (default: text when a window may open and standard output is a
+                          terminal, else ansi)
   --help                  show this text
 )";
     for (const std::string& line : extraHelpLines)
         text += "  " + line + "\n";
+    if (!config.machines.empty()) {
+        text += "\nMachines (--machine=NAME";
+        if (!config.defaultMachine.empty()) text += ", default " + config.defaultMachine;
+        text += "):\n  " + joined(config.machines) + "\n";
+    }
     text += R"(
 KEY is a character, or Esc Enter Space Tab Backspace F1..F12 Up Down Left Right Home End
 PgUp PgDn Ins Del Comma Colon, optionally after Ctrl+ Alt+ Shift+ (Alt+Enter, Shift+F1).
 Arguments not starting with -- are passed to the DOS program.
+
+In the window: Ctrl+Alt+Enter full screen on and off, Ctrl+Alt+A 4:3 aspect correction on
+and off, Print Screen or Ctrl+Alt+S a screenshot (the next free screenshot-NNN.png in the
+current directory); every other key goes to the PC. Closing the window ends the run
+(status 130), as do SIGINT (130) and SIGTERM (143).
 )";
     return text;
 }

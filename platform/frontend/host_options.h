@@ -2,6 +2,7 @@
 // argument goes to the DOS program as its command tail.
 #pragma once
 
+#include "platform/dos/console.h"
 #include "platform/frontend/key_names.h"
 
 #include <cstdint>
@@ -49,7 +50,8 @@ struct HostOptions {
     std::vector<TimedShot> shots;   // by time, the ones at exit last
     std::optional<uint64_t> untilNs;
     bool stdinInput = false;
-    std::string driveC = "."; // the host directory drive C: shows
+    std::string driveC = ".";             // the host directory drive C: shows
+    std::optional<ConsoleMirror> console; // none given: the runner chooses
     bool help = false;
     std::map<std::string, std::string> extra; // the program's own options, by name without "--"
     std::string commandTail;                  // "" or " ARG ARG..." as DOS keeps it
@@ -76,8 +78,9 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
 // The arguments of main() after the program name.
 std::vector<std::string> argumentsOf(int argc, const char* const* argv);
 
-// The help text: every host option, then `extraHelpLines` for the program's own options.
-std::string hostUsage(std::string_view programName,
+// The help text: every host option, `extraHelpLines` for the program's own options, the
+// machines and the window's keys.
+std::string hostUsage(std::string_view programName, const HostOptionsConfig& config,
                       const std::vector<std::string>& extraHelpLines = {});
 
 } // namespace vpc

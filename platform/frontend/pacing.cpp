@@ -1,29 +1,25 @@
 #include "platform/frontend/pacing.h"
 
-#include <thread>
-
 namespace vpc {
 
-void Pacing::restart(uint64_t virtualNs) {
-    realStart_ = Clock::now();
+void Pacing::restart(uint64_t virtualNs, uint64_t hostNowNs) {
+    hostStartNs_ = hostNowNs;
     virtualStartNs_ = virtualNs;
     started_ = true;
 }
 
-void Pacing::pace(uint64_t virtualNs, bool waiting) {
-    // Unthrottled runs still wait for keys in real time.
+uint64_t Pacing::dueHostNs(uint64_t virtualNs, bool waiting, uint64_t hostNowNs) {
     double speed = speed_ > 0 ? speed_ : (waiting ? 1.0 : 0.0);
-    if (!started_ || waiting != wasWaiting_) restart(virtualNs);
+    if (!started_ || waiting != wasWaiting_ || virtualNs < virtualStartNs_)
+        restart(virtualNs, hostNowNs);
     wasWaiting_ = waiting;
-    if (speed == 0) return;
-    auto due = realStart_ + std::chrono::nanoseconds(
-                                int64_t(double(virtualNs - virtualStartNs_) / speed));
-    auto now = Clock::now();
-    if (now > due + std::chrono::milliseconds(250)) {
-        restart(virtualNs);
-        return;
+    if (speed == 0) return hostNowNs;
+    uint64_t due = hostStartNs_ + uint64_t(double(virtualNs - virtualStartNs_) / speed);
+    if (hostNowNs > due + maxLagNs) {
+        restart(virtualNs, hostNowNs);
+        return hostNowNs;
     }
-    if (due > now) std::this_thread::sleep_until(due);
+    return due;
 }
 
 } // namespace vpc

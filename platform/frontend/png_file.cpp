@@ -88,7 +88,13 @@ bool encodePng(const RgbImage& image, std::vector<uint8_t>& png, std::string& er
     return true;
 }
 
-bool writePng(const std::string& path, const RgbImage& image, std::string& error) {
+namespace {
+
+// Writes the PNG to a temporary file beside `path` and moves it there: renamed over an old
+// file, or (exclusive) linked to the name, which fails when the name is taken.
+bool placePng(const std::string& path, const RgbImage& image, bool exclusive, std::string& error,
+              bool& existed) {
+    existed = false;
     std::vector<uint8_t> png;
     if (!encodePng(image, png, error)) {
         error = path + ": " + error;
@@ -101,6 +107,15 @@ bool writePng(const std::string& path, const RgbImage& image, std::string& error
         error = path + ": cannot write " + temporary + ": " + reason;
         return false;
     }
+    if (exclusive) {
+        bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
+        int linkErrno = errno;
+        std::remove(temporary.c_str());
+        if (linked) return true;
+        existed = linkErrno == EEXIST;
+        error = path + ": cannot create it: " + std::strerror(linkErrno);
+        return false;
+    }
     std::error_code renameError;
     std::filesystem::rename(temporary, path, renameError);
     if (renameError) {
@@ -109,6 +124,18 @@ bool writePng(const std::string& path, const RgbImage& image, std::string& error
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool writePng(const std::string& path, const RgbImage& image, std::string& error) {
+    bool existed = false;
+    return placePng(path, image, false, error, existed);
+}
+
+bool writeNewPng(const std::string& path, const RgbImage& image, std::string& error,
+                 bool& existed) {
+    return placePng(path, image, true, error, existed);
 }
 
 } // namespace vpc

@@ -17,4 +17,8 @@ bool encodePng(const RgbImage& image, std::vector<uint8_t>& png, std::string& er
 // temporary file in the same directory that is then renamed over `path`.
 bool writePng(const std::string& path, const RgbImage& image, std::string& error);
 
+// The same for a file that must not exist yet: a file already at `path` is left alone and
+// the call fails with `existed` set.
+bool writeNewPng(const std::string& path, const RgbImage& image, std::string& error, bool& existed);
+
 } // namespace vpc

@@ -4,7 +4,9 @@
 #include "platform/frontend/headless_front_end.h"
 #include "platform/frontend/screenshots.h"
 #include "platform/frontend/scripted_keys.h"
-#include "platform/frontend/sdl_front_end.h"
+#include "platform/frontend/sdl/sdl_presenter.h"
+#include "platform/frontend/stop_signals.h"
+#include "platform/frontend/window_front_end.h"
 #include "platform/hosted/binding.h"
 #include "platform/hosted/virtual_pc.h"
 
@@ -12,6 +14,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace vpc {
 
@@ -34,14 +37,24 @@ uint32_t powerOnHundredths(const HostOptions& options) {
 
 std::vector<ShotRequest> shotRequests(const HostOptions& options) {
     std::vector<ShotRequest> requests;
-    for (const TimedShot& s : options.shots) requests.push_back({s.atNs, s.atExit, s.path});
+    for (const TimedShot& s : options.shots)
+        requests.push_back({s.atNs, s.atExit, s.path});
     return requests;
 }
 
 std::vector<ScriptedKey> scriptedKeys(const HostOptions& options) {
     std::vector<ScriptedKey> keys;
-    for (const TimedKey& k : options.keys) keys.push_back({k.atNs, k.press.biosWord});
+    for (const TimedKey& k : options.keys)
+        keys.push_back({k.atNs, k.press.biosWord});
     return keys;
+}
+
+// A terminal the user watches a window from keeps its screen: only the text reaches it.
+// Headless runs and output into files or pipes get the colours and cursor moves as well.
+ConsoleMirror consoleMirrorFor(const HostOptions& options) {
+    if (options.console) return *options.console;
+    if (!options.headless && isatty(STDOUT_FILENO)) return ConsoleMirror::text;
+    return ConsoleMirror::ansi;
 }
 
 int hostStdinByte() {
@@ -103,12 +116,12 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
         parsed.ok = false;
     if (!parsed.ok) {
         std::fprintf(stderr, "%s: %s\n%s", program.name.c_str(), parsed.error.c_str(),
-                     hostUsage(program.name, helpLines).c_str());
+                     hostUsage(program.name, config, helpLines).c_str());
         return usageExitCode;
     }
     const HostOptions& options = parsed.options;
     if (options.help) {
-        std::fputs(hostUsage(program.name, helpLines).c_str(), stdout);
+        std::fputs(hostUsage(program.name, config, helpLines).c_str(), stdout);
         return 0;
     }
 
@@ -125,6 +138,7 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     pcConfig.powerOnHundredths = powerOnHundredths(options);
     pcConfig.driveC = options.driveC;
     if (options.stdinInput) pcConfig.hostStdin = hostStdinByte;
+    pcConfig.consoleMirror = consoleMirrorFor(options);
     auto pc = std::make_unique<VirtualPc>(pcConfig, fonts);
     // The program's calls reach this machine until the run ends, however it ends.
     struct Binding {
@@ -142,21 +156,26 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     Screenshots shots(shotRequests(options));
     auto press = [&pc](uint16_t word) { pc->pressKey(word); };
     ScriptedKeys keys(pc->machine, scriptedKeys(options), press);
+    SteadyHostClock hostClock;
     std::unique_ptr<FrontEnd> frontEnd;
-    if (options.headless)
+    if (options.headless) {
         frontEnd = std::make_unique<HeadlessFrontEnd>(shots, keys);
-    else
-        frontEnd = std::make_unique<SdlFrontEnd>(shots, options.unthrottled ? 0.0 : options.speed,
-                                                 press, program.name + " on " + options.machine);
+    } else {
+        WindowSettings window{program.name, program.name + " on " + options.machine,
+                              options.unthrottled ? 0.0 : options.speed};
+        frontEnd =
+            std::make_unique<WindowFrontEnd>(shots, press, window, makeSdlPresenter, hostClock);
+    }
     pc->machine.setFrontEnd(frontEnd.get());
     if (options.untilNs) {
         uint64_t until = *options.untilNs;
-        auto timer = pc->machine.clock.addTimer([&pc] {
-            pc->machine.powerOff(124, "stopped by --until");
-        });
+        auto timer = pc->machine.clock.addTimer(
+            [&pc] { pc->machine.powerOff(stoppedExitCode, "stopped by --until"); });
         pc->machine.clock.schedule(timer, until);
     }
     pc->machine.startDisplayEvents();
+    pc->machine.startWatchingDisplayUse();
+    StopSignals signals;
 
     // A program that simply returns ends like INT 20h, with code 0.
     int status = runStep(*pc, program.entry).value_or(0);

@@ -13,8 +13,8 @@ namespace vpc {
 class VirtualPc;
 
 struct HostedProgram {
-    std::string name;  // shown in the usage text and the window title
-    void (*entry)();   // the program's entry; it ends through DOS (INT 21h AH=4Ch)
+    std::string name; // shown in the usage text and the window title
+    void (*entry)();  // the program's entry; it ends through DOS (INT 21h AH=4Ch)
     std::vector<std::string> machines = displayMachineNames();
     std::string defaultMachine = defaultDisplayMachine();
     // The program's own host options taking a value, and their lines for --help; every

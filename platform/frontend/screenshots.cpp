@@ -3,12 +3,15 @@
 #include "platform/frontend/png_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <system_error>
 
 namespace vpc {
 
 Screenshots::Screenshots(std::vector<ShotRequest> requests) {
-    for (ShotRequest& r : requests) (r.atExit ? atExit_ : timed_).push_back(std::move(r));
+    for (ShotRequest& r : requests)
+        (r.atExit ? atExit_ : timed_).push_back(std::move(r));
     std::stable_sort(timed_.begin(), timed_.end(),
                      [](const ShotRequest& a, const ShotRequest& b) { return a.atNs < b.atNs; });
 }
@@ -19,7 +22,8 @@ void Screenshots::onRetrace(Machine& machine) {
 }
 
 void Screenshots::onProgramEnd(Machine& machine) {
-    for (const ShotRequest& r : atExit_) take(machine, r.path);
+    for (const ShotRequest& r : atExit_)
+        take(machine, r.path);
     for (std::size_t i = next_; i < timed_.size(); ++i)
         std::fprintf(stderr, "screenshot %s not taken: the program ended at %.2f s\n",
                      timed_[i].path.c_str(), double(machine.clock.nowNs()) / 1e9);
@@ -37,6 +41,62 @@ bool saveScreenshot(Machine& machine, const std::string& path) {
     if (writePng(path, image, error)) return true;
     std::fprintf(stderr, "screenshot %s: %s\n", path.c_str(), error.c_str());
     return false;
+}
+
+namespace {
+
+constexpr std::string_view shotPrefix = "screenshot-";
+constexpr std::string_view shotSuffix = ".png";
+constexpr int maxShotNumber = 999'999;
+
+// The number of a name screenshot-NNN.png (three digits or more), or 0.
+int shotNumberOf(std::string_view name) {
+    if (!name.starts_with(shotPrefix) || !name.ends_with(shotSuffix)) return 0;
+    std::string_view digits =
+        name.substr(shotPrefix.size(), name.size() - shotPrefix.size() - shotSuffix.size());
+    if (digits.size() < 3 || digits.size() > 6) return 0;
+    int number = 0;
+    auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (fault != std::errc() || end != digits.data() + digits.size()) return 0;
+    return number;
+}
+
+} // namespace
+
+std::string screenshotName(int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "screenshot-%03d.png", number);
+    return name;
+}
+
+int nextScreenshotNumber(const std::filesystem::path& directory) {
+    int highest = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error))
+        highest = std::max(highest, shotNumberOf(it->path().filename().string()));
+    return highest + 1;
+}
+
+// The highest number is looked up once; a name taken meanwhile (another run saving into
+// the same folder) moves on to the next.
+std::optional<std::filesystem::path> saveNumberedScreenshot(Machine& machine,
+                                                            const std::filesystem::path& directory,
+                                                            std::string& error) {
+    if (!machine.hasDisplay()) {
+        error = "no display to save";
+        return std::nullopt;
+    }
+    RgbImage image;
+    machine.display().render(image);
+    for (int number = nextScreenshotNumber(directory); number <= maxShotNumber; ++number) {
+        std::filesystem::path path = directory / screenshotName(number);
+        bool existed = false;
+        if (writeNewPng(path.string(), image, error, existed)) return path;
+        if (!existed) return std::nullopt;
+    }
+    error = "no free screenshot number left in " + directory.string();
+    return std::nullopt;
 }
 
 } // namespace vpc

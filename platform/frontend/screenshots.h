@@ -5,6 +5,8 @@
 #include "platform/core/machine.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,5 +39,16 @@ class Screenshots {
 
 // Renders the display and writes it as a PNG; false with a message on stderr if it fails.
 bool saveScreenshot(Machine& machine, const std::string& path);
+
+// The number after the highest of the names screenshot-NNN.png in `directory` (1 when there
+// is none).
+int nextScreenshotNumber(const std::filesystem::path& directory);
+std::string screenshotName(int number); // screenshot-007.png
+
+// Saves the display as the next free screenshot-NNN.png in `directory`, never over a file
+// that is there, and gives its path; nothing, with a message in `error`, if it fails.
+std::optional<std::filesystem::path> saveNumberedScreenshot(Machine& machine,
+                                                            const std::filesystem::path& directory,
+                                                            std::string& error);
 
 } // namespace vpc

@@ -2,27 +2,45 @@
 #include "platform/core/machine.h"
 #include "platform/core/timing.h"
 #include "platform/hosted/binding.h"
+#include "platform/hosted/display_use.h"
 #include "platform/pc.h"
 
 namespace vpc {
 namespace {
 Machine* bound = nullptr;
 } // namespace
-void bindMachine(Machine* machine) { bound = machine; }
-Machine& boundMachine() { return *bound; }
+void bindMachine(Machine* machine) {
+    bound = machine;
+}
+Machine& boundMachine() {
+    return *bound;
+}
 } // namespace vpc
 
 namespace pc {
 
 using vpc::AddressSpace;
 
-uint8_t in8(uint16_t port) { return vpc::bound->io.in8(port); }
-uint16_t in16(uint16_t port) { return vpc::bound->io.in16(port); }
-void out8(uint16_t port, uint8_t value) { vpc::bound->io.out8(port, value); }
-void out16(uint16_t port, uint16_t value) { vpc::bound->io.out16(port, value); }
+uint8_t in8(uint16_t port) {
+    return vpc::bound->io.in8(port);
+}
+uint16_t in16(uint16_t port) {
+    return vpc::bound->io.in16(port);
+}
+void out8(uint16_t port, uint8_t value) {
+    vpc::bound->io.out8(port, value);
+}
+void out16(uint16_t port, uint16_t value) {
+    vpc::bound->io.out16(port, value);
+}
 
-void interrupt(uint8_t vector, Registers& registers) { vpc::bound->interrupt(vector, registers); }
-void farCall(FarPointer routine, Registers& registers) { vpc::bound->farCall(routine, registers); }
+void interrupt(uint8_t vector, Registers& registers) {
+    if (vector == 0x10 && vpc::videoCallShows(registers)) vpc::bound->noteDisplayUse();
+    vpc::bound->interrupt(vector, registers);
+}
+void farCall(FarPointer routine, Registers& registers) {
+    vpc::bound->farCall(routine, registers);
+}
 
 uint8_t read8(uint16_t segment, uint16_t offset) {
     return vpc::bound->memory.read8(AddressSpace::linear(segment, offset));
@@ -32,18 +50,23 @@ uint16_t read16(uint16_t segment, uint16_t offset) {
     return uint16_t(low | (read8(segment, uint16_t(offset + 1)) << 8));
 }
 void write8(uint16_t segment, uint16_t offset, uint8_t value) {
-    vpc::bound->memory.write8(AddressSpace::linear(segment, offset), value);
+    uint32_t linear = AddressSpace::linear(segment, offset);
+    if (vpc::isDisplayMemory(linear)) vpc::bound->noteDisplayUse();
+    vpc::bound->memory.write8(linear, value);
 }
 void write16(uint16_t segment, uint16_t offset, uint16_t value) {
     write8(segment, offset, uint8_t(value));
     write8(segment, uint16_t(offset + 1), uint8_t(value >> 8));
 }
 void fill8(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
+    if (vpc::touchesDisplayMemory(segment, offset, count)) vpc::bound->noteDisplayUse();
     vpc::bound->memory.fill(segment, offset, value, count);
 }
 void copy(FarPointer destination, FarPointer source, uint16_t count) {
-    vpc::bound->memory.copy(destination.segment, destination.offset, source.segment,
-                            source.offset, count);
+    if (vpc::touchesDisplayMemory(destination.segment, destination.offset, count))
+        vpc::bound->noteDisplayUse();
+    vpc::bound->memory.copy(destination.segment, destination.offset, source.segment, source.offset,
+                            count);
 }
 
 FarPointer addressOf(const void* object, uint16_t size) {
@@ -53,12 +76,20 @@ FarPointer handlerAddress(void (*handler)()) {
     return vpc::bound->registerProgramHandler(handler);
 }
 
-void disableInterrupts() { vpc::bound->disableInterrupts(); }
-void enableInterrupts() { vpc::bound->enableInterrupts(); }
+void disableInterrupts() {
+    vpc::bound->disableInterrupts();
+}
+void enableInterrupts() {
+    vpc::bound->enableInterrupts();
+}
 // The program's code and data are not in the PC's memory: it keeps what a program of its
 // kind holds, 64 KB.
-uint16_t programParagraphs() { return 0x1000; }
+uint16_t programParagraphs() {
+    return 0x1000;
+}
 
-void idle() { vpc::bound->clock.advance(vpc::timing::idleNs); }
+void idle() {
+    vpc::bound->clock.advance(vpc::timing::idleNs);
+}
 
 } // namespace pc

@@ -23,6 +23,7 @@ VirtualPc::VirtualPc(const PcConfig& config, const FontSets& fonts) {
     DosConfig dosConfig;
     dosConfig.driveC = config.driveC;
     dosConfig.hostStdin = config.hostStdin;
+    dosConfig.consoleMirror = config.consoleMirror;
     dos = std::make_unique<Dos>(machine, dosConfig);
     dos->registerProgram(commandInterpreterPath, commandInterpreter());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/machine.h"
+#include "platform/dos/console.h"
 #include "platform/hosted/display_factory.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct PcConfig {
     uint32_t powerOnHundredths = 0;                // time of day at power-on
     std::string driveC = ".";                      // the host directory that is drive C:
     std::function<int()> hostStdin; // set: DOS standard input reads this (-1 at the end)
+    ConsoleMirror consoleMirror = ConsoleMirror::ansi; // what of the console reaches stdout
 };
 
 class VirtualPc {

@@ -72,6 +72,10 @@ TEST(HostOptions, EveryOptionIsStored) {
     EXPECT_EQ(o.extra, (std::map<std::string, std::string>{{"picture", "a.pic"},
                                                            {"vesa-granularity", "4"}}));
     EXPECT_TRUE(parsed({"--speed=max"}).unthrottled);
+    EXPECT_FALSE(o.console) << "the runner chooses";
+    EXPECT_EQ(parsed({"--console=ansi"}).console, ConsoleMirror::ansi);
+    EXPECT_EQ(parsed({"--console=text"}).console, ConsoleMirror::text);
+    EXPECT_EQ(parsed({"--console=none"}).console, ConsoleMirror::none);
     EXPECT_EQ(parsed({"--clock=7:05:00"}).clock->sinceMidnightNs(), 25500'000'000'000u);
 }
 
@@ -186,6 +190,8 @@ TEST(HostOptions, ErrorsNameTheOffendingArgument) {
         {{"--picture"}, "--picture", "needs a value: --picture=..."},
         {{"--picture="}, "--picture=", "needs a value: --picture=..."},
         {{"--picture=a", "--picture=b"}, "--picture=b", "given more than once"},
+        {{"--console=vt100"}, "--console=vt100", "the console mirror is ansi, text or none"},
+        {{"--console=text", "--console=none"}, "--console=none", "given more than once"},
         {{"--frobnicate"}, "--frobnicate", "unknown option"},
         {{"--Headless"}, "--Headless", "unknown option"},
         {{std::string(126, 'x')}, "DOS arguments", "the command tail has 127 characters"},
@@ -206,13 +212,15 @@ TEST(HostOptions, MachineNamesAreFreeWhenNoListIsGiven) {
     EXPECT_EQ(result.options.machine, "anything");
 }
 
-TEST(HostOptions, UsageListsEveryOptionAndTheProgramsOwn) {
-    std::string usage = hostUsage("demo", {"--picture=FILE          the picture to show"});
+TEST(HostOptions, UsageListsEveryOptionTheProgramsOwnTheMachinesAndTheWindowKeys) {
+    std::string usage = hostUsage("demo", config, {"--picture=FILE          the picture to show"});
     EXPECT_EQ(usage.rfind("usage: demo ", 0), 0u);
     for (const char* option :
          {"--machine=NAME", "--headless", "--speed=FACTOR|max", "--clock=HH:MM:SS[.hh]",
           "--keys=T:KEY", "--shot=T:FILE.png", "--shot=exit:FILE.png", "--until=T", "--stdin",
-          "--drive-c=DIR", "--help", "--picture=FILE", "Comma", "Colon", "Ctrl+"}) {
+          "--drive-c=DIR", "--console=ansi|text|none", "--help", "--picture=FILE", "Comma",
+          "Colon", "Ctrl+", "vga486, svga486", "default vga486", "Ctrl+Alt+Enter",
+          "Ctrl+Alt+A", "Print Screen", "Ctrl+Alt+S", "SIGTERM (143)"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

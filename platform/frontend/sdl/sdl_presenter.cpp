@@ -1,0 +1,198 @@
+#include "platform/frontend/sdl/sdl_presenter.h"
+
+#include "platform/frontend/sdl/sdl_keys.h"
+#include "platform/frontend/sdl/sdl_library.h"
+#include "platform/frontend/window_geometry.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vpc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SdlPresenter : public Presenter {
+  public:
+    explicit SdlPresenter(const SdlLibrary& sdl) : sdl_(sdl) {}
+    ~SdlPresenter() override;
+
+    bool open(const std::string& title, const RgbImage& first, std::string& error) override;
+    void setTitle(const std::string& title) override;
+    void present(const RgbImage& frame) override;
+    void handleEvents(uint64_t waitNs, PresenterEvents& events) override;
+
+  private:
+    Size shown() const { return shownSize({picture_.width, picture_.height}, aspect_); }
+    bool fullScreen() const;
+    Rect usableArea() const;
+    void place();
+    void upload(const RgbImage& frame);
+    void redraw();
+    void handle(const SDL_Event& event, PresenterEvents& events);
+    bool hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events);
+
+    const SdlLibrary& sdl_;
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    Size picture_;
+    bool aspect_ = true;
+};
+
+SdlPresenter::~SdlPresenter() {
+    if (texture_) sdl_.SDL_DestroyTexture(texture_);
+    if (renderer_) sdl_.SDL_DestroyRenderer(renderer_);
+    if (window_) sdl_.SDL_DestroyWindow(window_);
+    if (videoStarted_) sdl_.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlPresenter::open(const std::string& title, const RgbImage& first, std::string& error) {
+    // SIGINT and SIGTERM stay the runner's: SDL would turn them into a closed window.
+    sdl_.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl_.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = sdl_.SDL_GetError();
+        return false;
+    }
+    videoStarted_ = true;
+    picture_ = {first.width, first.height};
+    Rect at = windowPlacement(shown(), usableArea());
+    window_ =
+        sdl_.SDL_CreateWindow(title.c_str(), at.x, at.y, at.width, at.height, SDL_WINDOW_RESIZABLE);
+    if (window_) renderer_ = sdl_.SDL_CreateRenderer(window_, -1, 0);
+    if (!window_ || !renderer_) {
+        error = sdl_.SDL_GetError();
+        return false;
+    }
+    sdl_.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    upload(first);
+    redraw();
+    return true;
+}
+
+void SdlPresenter::setTitle(const std::string& title) {
+    sdl_.SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool SdlPresenter::fullScreen() const {
+    return (sdl_.SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+// The desktop's room for windows on the window's display (the first display before there
+// is a window); panels and docks are left out.
+Rect SdlPresenter::usableArea() const {
+    int display = window_ ? sdl_.SDL_GetWindowDisplayIndex(window_) : 0;
+    SDL_Rect r{};
+    if (display < 0 || sdl_.SDL_GetDisplayUsableBounds(display, &r) != 0) return {0, 0, 640, 480};
+    return {r.x, r.y, r.w, r.h};
+}
+
+void SdlPresenter::place() {
+    if (fullScreen()) return;
+    Rect at = windowPlacement(shown(), usableArea());
+    sdl_.SDL_SetWindowSize(window_, at.width, at.height);
+    sdl_.SDL_SetWindowPosition(window_, at.x, at.y);
+}
+
+void SdlPresenter::upload(const RgbImage& frame) {
+    if (!texture_ || frame.width != picture_.width || frame.height != picture_.height) {
+        if (texture_) sdl_.SDL_DestroyTexture(texture_);
+        texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
+                                          SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        bool resized = frame.width != picture_.width || frame.height != picture_.height;
+        picture_ = {frame.width, frame.height};
+        if (resized) place();
+    }
+    if (texture_) sdl_.SDL_UpdateTexture(texture_, nullptr, frame.rgb.data(), frame.width * 3);
+}
+
+void SdlPresenter::redraw() {
+    Size output;
+    sdl_.SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
+    Rect area = pictureArea(shown(), output);
+    SDL_Rect to{area.x, area.y, area.width, area.height};
+    sdl_.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl_.SDL_RenderClear(renderer_);
+    if (texture_) sdl_.SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+    sdl_.SDL_RenderPresent(renderer_);
+}
+
+void SdlPresenter::present(const RgbImage& frame) {
+    upload(frame);
+    redraw();
+}
+
+bool SdlPresenter::hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events) {
+    bool ctrlAlt = (key.keysym.mod & KMOD_CTRL) && (key.keysym.mod & KMOD_ALT);
+    SDL_Scancode code = key.keysym.scancode;
+    if (code == SDL_SCANCODE_PRINTSCREEN || (ctrlAlt && code == SDL_SCANCODE_S)) {
+        ++events.screenshotRequests;
+        return true;
+    }
+    if (ctrlAlt && code == SDL_SCANCODE_RETURN) {
+        bool full = fullScreen();
+        sdl_.SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (full) place();
+        redraw();
+        return true;
+    }
+    if (ctrlAlt && code == SDL_SCANCODE_A) {
+        aspect_ = !aspect_;
+        place();
+        redraw();
+        return true;
+    }
+    return false;
+}
+
+void SdlPresenter::handle(const SDL_Event& event, PresenterEvents& events) {
+    switch (event.type) {
+    case SDL_QUIT:
+        events.closeRequested = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            events.closeRequested = true;
+        else
+            redraw(); // exposed, resized, restored: draw the picture again
+        break;
+    case SDL_KEYDOWN:
+        if (hostKey(event.key, events)) break;
+        if (auto word = biosKeyFromSdl(event.key.keysym.scancode, event.key.keysym.mod))
+            events.keys.push_back(*word);
+        break;
+    default:
+        break;
+    }
+}
+
+// Sleeps in SDL's event wait, which wakes for an event; below a millisecond (SDL's unit)
+// the rest is slept plainly.
+void SdlPresenter::handleEvents(uint64_t waitNs, PresenterEvents& events) {
+    Clock::time_point due = Clock::now() + std::chrono::nanoseconds(waitNs);
+    SDL_Event event;
+    while (sdl_.SDL_PollEvent(&event))
+        handle(event, events);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+        if (left.count() < 1) break;
+        if (sdl_.SDL_WaitEventTimeout(&event, int(left.count()))) {
+            handle(event, events);
+            while (sdl_.SDL_PollEvent(&event))
+                handle(event, events);
+        }
+    }
+    std::this_thread::sleep_until(due);
+}
+
+} // namespace
+
+std::unique_ptr<Presenter> makeSdlPresenter(std::string& error) {
+    const SdlLibrary* sdl = loadSdlLibrary(error);
+    if (!sdl) return nullptr;
+    return std::make_unique<SdlPresenter>(*sdl);
+}
+
+} // namespace vpc

@@ -1,0 +1,69 @@
+// The interactive front-end: a window that opens once the program shows something, keys
+// typed there reaching the keyboard BIOS, virtual time paced to real time. How the window
+// is made is a Presenter's business (SDL on a desktop); this class decides when it opens,
+// what it shows and how long the machine waits.
+//
+// The window opens at the first retrace after the program set a mode or wrote to the
+// screen, or when it waits for a key (the keys come from the window). A program that only
+// prints through DOS opens none. A picture is handed on only when it changed, and between
+// retraces the front-end sleeps in the presenter's event wait, so a program that waits
+// costs next to no host time.
+#pragma once
+
+#include "platform/core/machine.h"
+#include "platform/core/rgb_image.h"
+#include "platform/frontend/host_clock.h"
+#include "platform/frontend/pacing.h"
+#include "platform/frontend/presenter.h"
+#include "platform/frontend/screenshots.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vpc {
+
+struct WindowSettings {
+    std::string programName; // for messages: "demo: saved screenshot-001.png"
+    std::string title;       // the window's title before " - " and the mode
+    double speed = 1.0;      // virtual seconds per real second; 0: as fast as possible
+    std::filesystem::path screenshotDirectory = ".";
+};
+
+class WindowFrontEnd : public FrontEnd {
+  public:
+    // Makes the presenter when the window is to open; nothing, with the reason, if none
+    // can be had (no display, no window library).
+    using PresenterFactory = std::function<std::unique_ptr<Presenter>(std::string& error)>;
+
+    WindowFrontEnd(Screenshots& shots, std::function<void(uint16_t)> pressKey,
+                   WindowSettings settings, PresenterFactory makePresenter, HostClock& hostClock);
+    ~WindowFrontEnd() override;
+
+    void onRetrace(Machine& machine) override;
+    void waitForInput(Machine& machine) override;
+
+    bool windowOpen() const { return presenter_ != nullptr; }
+
+  private:
+    bool open(Machine& machine);
+    void show(Machine& machine);
+    void waitUntilDue(Machine& machine);
+    void act(Machine& machine, PresenterEvents& events);
+
+    Screenshots& shots_;
+    std::function<void(uint16_t)> pressKey_;
+    WindowSettings settings_;
+    PresenterFactory makePresenter_;
+    HostClock& hostClock_;
+    Pacing pacing_;
+    std::unique_ptr<Presenter> presenter_;
+    bool failed_ = false;
+    bool waiting_ = false;
+    std::string shownMode_;
+    RgbImage frame_;
+    RgbImage shown_;
+};
+
+} // namespace vpc
