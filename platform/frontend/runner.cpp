@@ -103,7 +103,8 @@ bool displayOptionsFrom(const HostOptions& options, DisplayOptions& out, std::st
 
 } // namespace
 
-int runHostedProgram(const HostedProgram& program, int argc, const char* const* argv) {
+int runHostedProgram(const HostedProgram& program, int argc, const char* const* argv,
+                     const RunnerHost& host) {
     std::vector<std::string> extraOptions = program.extraOptions;
     extraOptions.push_back(granularityOption);
     std::vector<std::string> helpLines = program.extraHelpLines;
@@ -156,15 +157,16 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     Screenshots shots(shotRequests(options));
     auto press = [&pc](uint16_t word) { pc->pressKey(word); };
     ScriptedKeys keys(pc->machine, scriptedKeys(options), press);
-    SteadyHostClock hostClock;
+    SteadyHostClock steadyClock;
+    HostClock& hostClock = host.clock ? *host.clock : steadyClock;
     std::unique_ptr<FrontEnd> frontEnd;
     if (options.headless) {
         frontEnd = std::make_unique<HeadlessFrontEnd>(shots, keys);
     } else {
         WindowSettings window{program.name, program.name + " on " + options.machine,
                               options.unthrottled ? 0.0 : options.speed};
-        frontEnd =
-            std::make_unique<WindowFrontEnd>(shots, press, window, makeSdlPresenter, hostClock);
+        auto presenters = host.makePresenter ? host.makePresenter : makeSdlPresenter;
+        frontEnd = std::make_unique<WindowFrontEnd>(shots, press, window, presenters, hostClock);
     }
     pc->machine.setFrontEnd(frontEnd.get());
     if (options.untilNs) {

@@ -1,7 +1,9 @@
 // Runs one DOS program on a freshly powered-on virtual PC, as the host process.
 #pragma once
 
+#include "platform/frontend/host_clock.h"
 #include "platform/frontend/host_options.h"
+#include "platform/frontend/window_front_end.h"
 #include "platform/hosted/display_factory.h"
 
 #include <functional>
@@ -27,9 +29,18 @@ struct HostedProgram {
     std::function<int(VirtualPc&, const HostOptions&)> prepare;
 };
 
+// What a run takes from its host besides the command line. Unset, the desktop's: an SDL
+// window and the process's monotonic clock (tests give a window and a clock of their own).
+struct RunnerHost {
+    WindowFrontEnd::PresenterFactory makePresenter;
+    HostClock* clock = nullptr;
+};
+
 // Parses the host options, builds the machine, runs the program, takes the screenshots and
 // returns the process exit status: the program's DOS exit code, 64 for bad options, 124 when
-// the machine was stopped (--until, a headless key wait no key can end).
-int runHostedProgram(const HostedProgram& program, int argc, const char* const* argv);
+// the machine was stopped (--until, a headless key wait no key can end), 130 when the window
+// was closed, 128 + the signal's number for SIGINT and SIGTERM.
+int runHostedProgram(const HostedProgram& program, int argc, const char* const* argv,
+                     const RunnerHost& host = {});
 
 } // namespace vpc

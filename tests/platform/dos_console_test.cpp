@@ -271,3 +271,30 @@ TEST_F(RedirectedInput, BufferedInputTakesOneLineWithItsLineEnd) {
 
 } // namespace
 } // namespace vpc
+
+namespace vpc {
+namespace {
+
+// What the host's terminal gets of a screen that clears, moves the cursor and colours.
+TEST(ConsoleMirror, AnsiPassesTheSequencesTextOnlyTheCharactersNoneNothing) {
+    const struct {
+        ConsoleMirror mirror;
+        std::string host;
+    } cases[] = {{ConsoleMirror::ansi, "\x1B[2J\x1B[5;9H\x1B[1;31mhi \xE2\x95\x94\x1B[0m\r\n\a"},
+                 {ConsoleMirror::text, "hi \xE2\x95\x94\r\n\a"},
+                 {ConsoleMirror::none, ""}};
+    for (const auto& c : cases) {
+        DosConfig config;
+        config.consoleMirror = c.mirror;
+        testing::DosMachine pc(config);
+        pc.poke(scratch, 0, "\x1B[2J\x1B[5;9H\x1B[1;31mhi \xC9\x1B[0m\r\n\a$");
+        pc::Registers r{};
+        r.ax = 0x0900;
+        r.ds = scratch;
+        pc.call(0x21, r);
+        EXPECT_EQ(pc.host, c.host) << int(c.mirror);
+    }
+}
+
+} // namespace
+} // namespace vpc

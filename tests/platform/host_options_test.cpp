@@ -215,12 +215,29 @@ TEST(HostOptions, MachineNamesAreFreeWhenNoListIsGiven) {
 TEST(HostOptions, UsageListsEveryOptionTheProgramsOwnTheMachinesAndTheWindowKeys) {
     std::string usage = hostUsage("demo", config, {"--picture=FILE          the picture to show"});
     EXPECT_EQ(usage.rfind("usage: demo ", 0), 0u);
-    for (const char* option :
-         {"--machine=NAME", "--headless", "--speed=FACTOR|max", "--clock=HH:MM:SS[.hh]",
-          "--keys=T:KEY", "--shot=T:FILE.png", "--shot=exit:FILE.png", "--until=T", "--stdin",
-          "--drive-c=DIR", "--console=ansi|text|none", "--help", "--picture=FILE", "Comma",
-          "Colon", "Ctrl+", "vga486, svga486", "default vga486", "Ctrl+Alt+Enter",
-          "Ctrl+Alt+A", "Print Screen", "Ctrl+Alt+S", "SIGTERM (143)"}) {
+    for (const char* option : {"--machine=NAME",
+                               "--headless",
+                               "--speed=FACTOR|max",
+                               "--clock=HH:MM:SS[.hh]",
+                               "--keys=T:KEY",
+                               "--shot=T:FILE.png",
+                               "--shot=exit:FILE.png",
+                               "--until=T",
+                               "--stdin",
+                               "--drive-c=DIR",
+                               "--console=ansi|text|none",
+                               "--help",
+                               "--picture=FILE",
+                               "Comma",
+                               "Colon",
+                               "Ctrl+",
+                               "vga486, svga486",
+                               "default vga486",
+                               "Ctrl+Alt+Enter",
+                               "Ctrl+Alt+A",
+                               "Print Screen",
+                               "Ctrl+Alt+S",
+                               "SIGTERM (143)"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -1,0 +1,319 @@
+// The window's front-end through the runner, with a presenter and a host clock of the
+// test's own: when the window opens, what it is handed and when, how long the machine
+// sleeps, and what the window's requests (close, screenshot) and the stop signals do.
+#include "platform/frontend/runner.h"
+#include "platform/pc.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace vpc {
+namespace {
+
+// Host time passes only where the front-end waits.
+class TestClock : public HostClock {
+  public:
+    uint64_t nowNs() override { return nowNs_; }
+    void sleepNs(uint64_t ns) override { nowNs_ += ns; }
+
+  private:
+    uint64_t nowNs_ = 0;
+};
+
+struct WindowLog {
+    std::vector<std::string> calls; // "open WxH", "present WxH", "title ..."
+    bool opened = false;
+    uint64_t openedAtNs = 0; // host time
+    int waits = 0;
+    uint64_t waitedNs = 0;
+    // What the user does: called at every event wait with the host time.
+    std::function<void(uint64_t hostNs, PresenterEvents&)> user;
+};
+
+class TestPresenter : public Presenter {
+  public:
+    TestPresenter(WindowLog& log, TestClock& clock) : log_(log), clock_(clock) {}
+
+    bool open(const std::string& title, const RgbImage& first, std::string&) override {
+        log_.calls.push_back("open " + size(first) + " " + title);
+        log_.opened = true;
+        log_.openedAtNs = clock_.nowNs();
+        return true;
+    }
+    void setTitle(const std::string& title) override { log_.calls.push_back("title " + title); }
+    void present(const RgbImage& frame) override { log_.calls.push_back("present " + size(frame)); }
+    void handleEvents(uint64_t waitNs, PresenterEvents& events) override {
+        ++log_.waits;
+        log_.waitedNs += waitNs;
+        clock_.sleepNs(waitNs);
+        if (log_.user) log_.user(clock_.nowNs(), events);
+    }
+
+  private:
+    static std::string size(const RgbImage& image) {
+        return std::to_string(image.width) + "x" + std::to_string(image.height);
+    }
+    WindowLog& log_;
+    TestClock& clock_;
+};
+
+constexpr uint64_t msNs = 1'000'000;
+
+struct WindowRun {
+    WindowLog log;
+    TestClock clock;
+
+    int run(void (*entry)(), std::vector<std::string> args) {
+        HostedProgram program;
+        program.name = "test";
+        program.entry = entry;
+        std::vector<const char*> argv{"test", "--machine=vga", "--console=none"};
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        RunnerHost host;
+        host.clock = &clock;
+        host.makePresenter = [this](std::string&) -> std::unique_ptr<Presenter> {
+            return std::make_unique<TestPresenter>(log, clock);
+        };
+        return runHostedProgram(program, int(argv.size()), argv.data(), host);
+    }
+    // The user types a key once the host clock reaches the moment.
+    void typeAt(uint64_t atNs, uint16_t word) {
+        log.user = [atNs, word, typed = false](uint64_t now, PresenterEvents& e) mutable {
+            if (typed || now < atNs) return;
+            e.keys.push_back(word);
+            typed = true;
+        };
+    }
+};
+
+void exitWith(uint8_t code) {
+    pc::Registers r{};
+    r.ax = uint16_t(0x4C00 | code);
+    pc::interrupt(0x21, r);
+}
+
+uint16_t pollKey() {
+    pc::Registers r{};
+    r.ax = 0x0100;
+    pc::interrupt(0x16, r);
+    return r.zero() ? 0 : r.ax;
+}
+
+void pollUntilKeyThenExit() {
+    while (!pollKey())
+        pc::idle();
+    exitWith(uint8_t(pollKey()));
+}
+
+void setMode(uint8_t mode) {
+    pc::Registers r{};
+    r.ax = mode;
+    pc::interrupt(0x10, r);
+}
+
+// The demo's way: the mode set comes before the first retrace, then a polling loop.
+void setsModeAndPolls() {
+    setMode(0x13);
+    pollUntilKeyThenExit();
+}
+
+uint16_t biosTicks() {
+    return pc::read16(0x40, 0x6C);
+}
+
+// Half a second in, one character straight into text memory.
+void writesTextMemoryLater() {
+    uint16_t start = biosTicks();
+    while (uint16_t(biosTicks() - start) < 9)
+        pc::idle();
+    pc::write8(0xB800, 0, 'X');
+    pollUntilKeyThenExit();
+}
+
+void printsThroughDosAndEnds() {
+    static const char text[] = "only text$";
+    pc::FarPointer at = pc::addressOf(text, sizeof text);
+    pc::Registers r{};
+    r.ax = 0x0900;
+    r.ds = at.segment;
+    r.dx = at.offset;
+    pc::interrupt(0x21, r);
+    exitWith(7);
+}
+
+void waitsForKeyShowingNothing() {
+    pc::Registers r{};
+    r.ax = 0x0000;
+    pc::interrupt(0x16, r);
+    exitWith(r.al());
+}
+
+// Mode 13h, then a pixel every quarter of a second: four changes, then a key.
+void drawsFourPixels() {
+    setMode(0x13);
+    for (int i = 0; i < 4; ++i) {
+        uint16_t start = biosTicks();
+        while (uint16_t(biosTicks() - start) < 5)
+            pc::idle();
+        pc::write8(0xA000, uint16_t(i), 15);
+    }
+    pollUntilKeyThenExit();
+}
+
+void spinsForever() {
+    for (;;)
+        pc::in8(0x3DA);
+}
+
+void raisesThenSpins(int signal) {
+    setMode(0x13);
+    std::raise(signal);
+    spinsForever();
+}
+void raisesSigterm() {
+    raisesThenSpins(SIGTERM);
+}
+void raisesSigint() {
+    raisesThenSpins(SIGINT);
+}
+
+TEST(WindowFrontEnd, OpensAtTheFirstRetraceAfterTheProgramShowsSomething) {
+    {
+        WindowRun w;
+        w.typeAt(100 * msNs, 'a');
+        EXPECT_EQ(w.run(setsModeAndPolls, {}), 'a');
+        ASSERT_TRUE(w.log.opened) << "a mode set before the first retrace opens the window";
+        EXPECT_EQ(w.log.openedAtNs, 0u);
+        EXPECT_EQ(w.log.calls.front(),
+                  "open 320x200 test on vga - mode 13h, 320 x 200, 256 colours");
+    }
+    {
+        WindowRun w;
+        w.typeAt(1000 * msNs, 'b');
+        EXPECT_EQ(w.run(writesTextMemoryLater, {}), 'b');
+        ASSERT_TRUE(w.log.opened) << "a write to display memory opens the window";
+        EXPECT_GT(w.log.openedAtNs, 450 * msNs);
+        EXPECT_LT(w.log.openedAtNs, 550 * msNs);
+    }
+}
+
+TEST(WindowFrontEnd, AProgramThatOnlyPrintsThroughDosOpensNone) {
+    WindowRun w;
+    EXPECT_EQ(w.run(printsThroughDosAndEnds, {}), 7);
+    EXPECT_FALSE(w.log.opened);
+}
+
+TEST(WindowFrontEnd, AKeyWaitOpensTheWindowTheKeyComesFrom) {
+    WindowRun w;
+    w.typeAt(300 * msNs, 'k');
+    EXPECT_EQ(w.run(waitsForKeyShowingNothing, {}), 'k');
+    EXPECT_TRUE(w.log.opened);
+}
+
+TEST(WindowFrontEnd, HandsOnAPictureOnlyWhenItChanged) {
+    WindowRun w;
+    w.typeAt(2000 * msNs, 'q');
+    EXPECT_EQ(w.run(drawsFourPixels, {}), 'q');
+    std::vector<std::string> expected{
+        "open 320x200 test on vga - mode 13h, 320 x 200, 256 colours"};
+    for (int i = 0; i < 4; ++i)
+        expected.push_back("present 320x200");
+    EXPECT_EQ(w.log.calls, expected);
+}
+
+TEST(WindowFrontEnd, SleepsInTheEventWaitAsLongAsVirtualTimeIsAhead) {
+    const struct {
+        const char* speed;
+        uint64_t hostNs; // for one virtual second
+    } cases[] = {
+        {"--speed=1", 1000 * msNs}, {"--speed=4", 250 * msNs}, {"--speed=0.5", 2000 * msNs}};
+    for (const auto& c : cases) {
+        WindowRun w;
+        EXPECT_EQ(w.run(setsModeAndPolls, {c.speed, "--until=1"}), 124);
+        // The last retrace comes up to a frame (14.3 ms of virtual time) and a bit before the end.
+        double frame = 20e6 * double(c.hostNs) / 1e9;
+        EXPECT_NEAR(double(w.clock.nowNs()), double(c.hostNs), frame) << c.speed;
+        EXPECT_NEAR(double(w.log.waitedNs), double(c.hostNs), frame) << c.speed;
+        // One wait a retrace (70 a second in mode 13h), not a busy loop.
+        EXPECT_NEAR(w.log.waits, 70, 2) << c.speed;
+    }
+    WindowRun unthrottled;
+    EXPECT_EQ(unthrottled.run(setsModeAndPolls, {"--speed=max", "--until=1"}), 124);
+    EXPECT_EQ(unthrottled.clock.nowNs(), 0u);
+}
+
+TEST(WindowFrontEnd, ClosingTheWindowEndsTheRunWith130) {
+    WindowRun w;
+    w.log.user = [](uint64_t now, PresenterEvents& e) { e.closeRequested = now >= 200 * msNs; };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(w.run(setsModeAndPolls, {}), 130);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the window was closed"), std::string::npos) << err;
+}
+
+TEST(WindowFrontEnd, TheScreenshotKeySavesTheNextFreeNumberAndSaysItsName) {
+    testing::TempDir dir;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    std::ofstream(dir.file("screenshot-007.png")) << "someone's";
+    std::ofstream(dir.file("screenshot-x.png")) << "not a number";
+    WindowRun w;
+    w.log.user = [requests = 0](uint64_t now, PresenterEvents& e) mutable {
+        if (now >= 100 * msNs && requests < 2) e.screenshotRequests = ++requests;
+        if (now >= 300 * msNs) e.keys.push_back('s');
+    };
+    ::testing::internal::CaptureStderr();
+    int status = w.run(setsModeAndPolls, {});
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, 's');
+    std::ifstream kept(dir.file("screenshot-007.png"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone's");
+    for (const char* name : {"screenshot-008.png", "screenshot-009.png", "screenshot-010.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+        EXPECT_NE(err.find(std::string("test: saved ./") + name), std::string::npos) << err;
+    }
+}
+
+TEST(WindowFrontEnd, StopSignalsEndTheRunWithTheirStatusAndName) {
+    const struct {
+        void (*entry)();
+        const char* window;
+        int status;
+        const char* name;
+    } cases[] = {{raisesSigterm, "--headless", 143, "SIGTERM"},
+                 {raisesSigint, "--headless", 130, "SIGINT"},
+                 {raisesSigterm, "--speed=1", 143, "SIGTERM"},
+                 {raisesSigint, "--speed=1", 130, "SIGINT"}};
+    for (const auto& c : cases) {
+        WindowRun w;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(w.run(c.entry, {c.window}), c.status) << c.name << " " << c.window;
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(std::string("stopped by ") + c.name), std::string::npos) << err;
+    }
+    // The handlers are gone with the run.
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST(WindowFrontEnd, AHeadlessRunLoadsNoWindowLibrary) {
+    WindowRun w;
+    EXPECT_EQ(w.run(setsModeAndPolls, {"--headless", "--keys=0.1:z"}), 'z');
+    std::ifstream maps("/proc/self/maps");
+    std::string all(std::istreambuf_iterator<char>(maps), {});
+    EXPECT_EQ(all.find("libSDL2"), std::string::npos);
+}
+
+} // namespace
+} // namespace vpc
