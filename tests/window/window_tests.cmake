@@ -1,0 +1,79 @@
+# The programs' window in a real X server, used as a user uses it (label "window"; ctest
+# -L window). Each test starts its own Xvfb on a free display with a window manager
+# (tests/window/window-run), so they run in parallel; tests/window/window-case holds the
+# cases. Included from the top-level CMakeLists.txt inside if(VPC_TESTS), after the DOSBox
+# checks, whose compare_screens and 16-colour and one-bit pictures these use. At run time
+# they need Xvfb, evilwm, xdotool, x11-utils and imagemagick (scripts/install-deps).
+
+find_package(X11)
+if(NOT X11_FOUND)
+  message(STATUS "Xlib (libx11-dev) not found: no window tests")
+  return()
+endif()
+
+set(WINDOW_TEST_DIR ${CMAKE_SOURCE_DIR}/tests/window)
+
+# What xdotool cannot do: close a window as a window manager does, watch for windows.
+add_executable(window_tool ${WINDOW_TEST_DIR}/window_tool.cpp)
+target_link_libraries(window_tool PRIVATE X11::X11)
+
+set(WINDOW_CASE_ARGS
+  --demo=$<TARGET_FILE:demo> --showpic=$<TARGET_FILE:showpic> --probe=$<TARGET_FILE:demo_probe>
+  --pccheck=$<TARGET_FILE:pccheck> --compare=$<TARGET_FILE:compare_screens>
+  --tool=$<TARGET_FILE:window_tool> --data=${CMAKE_SOURCE_DIR}/tests/data)
+
+# window_test(NAME CASE [ARG...]): one case of window-case.
+function(window_test name case)
+  add_test(NAME window_${name}
+           COMMAND ${WINDOW_TEST_DIR}/window-case --work=${CMAKE_BINARY_DIR}/window-tests/${name}
+                   ${WINDOW_CASE_ARGS} ${case} ${ARGN})
+  set_tests_properties(window_${name} PROPERTIES LABELS window TIMEOUT 90)
+endfunction()
+
+# The demo opens its window; a key ends the show, the epilogue equals the headless one, a
+# second key ends the demo.
+window_test(demo_epilogue demo_epilogue)
+
+# The viewer's picture on each kind of adapter equals the headless screenshot; 'a' ends it
+# with exit code 97. EGA, CGA and Hercules cannot show the delivered 256-colour picture:
+# they show the 16-colour and one-bit ones of the DOSBox checks.
+foreach(case "vesa" "vga" "ega --picture=${LAKE4}" "cga --picture=${LAKE1}"
+             "hercules --picture=${LAKE1}")
+  separate_arguments(case UNIX_COMMAND "${case}")
+  list(GET case 0 machine)
+  window_test(showpic_${machine} showpic_picture ${case})
+endforeach()
+
+# Programs that only print to the DOS console open no window and end as headless.
+window_test(console_usage console_only ?)
+window_test(console_version console_only /VER)
+window_test(console_refused console_only --machine=ega)
+
+# The window's own keys.
+window_test(screenshot_keys screenshots)
+window_test(fullscreen_key fullscreen)
+window_test(aspect_key aspect)
+
+# The first window: the largest whole scale of the shown size (4:3 with aspect correction)
+# that fits the screen, centred. Name, screen, geometry, program and its arguments.
+set(WINDOW_FIRST_SIZES
+  "picture_1024 1024x768 640x480+192+144 showpic --machine=vesa"
+  "picture_1920 1920x1080 1280x960+320+60 showpic --machine=vesa"
+  "demo_1024 1024x768 960x720+32+24 demo_probe 300 F")
+foreach(row IN LISTS WINDOW_FIRST_SIZES)
+  separate_arguments(row UNIX_COMMAND "${row}")
+  list(POP_FRONT row name screen geometry program)
+  window_test(first_size_${name} first_size ${screen} ${geometry} $<TARGET_FILE:${program}> ${row})
+endforeach()
+
+# Closing the window as a window manager does, while the program waits for a key and while
+# it runs.
+window_test(close_waiting close $<TARGET_FILE:showpic> --machine=vesa)
+window_test(close_running close $<TARGET_FILE:pccheck>)
+
+# A signal ends a window run with 128 + its number, naming it.
+window_test(signal_term_waiting signal TERM 143 $<TARGET_FILE:showpic>)
+window_test(signal_int_waiting signal INT 130 $<TARGET_FILE:showpic>)
+window_test(signal_term_running signal TERM 143 $<TARGET_FILE:pccheck>)
+
+window_test(pccheck pccheck)
