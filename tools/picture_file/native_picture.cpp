@@ -5,7 +5,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace picture {
 
@@ -22,14 +24,43 @@ bool hasMark(const uint8_t* trailer) {
     return std::memcmp(trailer + 8, nativeMark, sizeof nativeMark) == 0;
 }
 
+// A file open for reading, closed when it goes.
+class InputFile {
+  public:
+    explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~InputFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The size of a regular file; 0 for anything else.
+    uint64_t size() const {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    }
+    bool readAt(uint64_t offset, std::span<uint8_t> into) const {
+        std::size_t done = 0;
+        while (done < into.size()) {
+            ssize_t n = ::pread(fd_, into.data() + done, into.size() - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += std::size_t(n);
+        }
+        return true;
+    }
+
+  private:
+    int fd_;
+};
+
 using Trailer = std::array<uint8_t, nativeTrailerSize>;
 
-// The last bytes of an open file of `size` bytes, when they are a native picture's trailer.
-std::optional<Trailer> markedTrailer(std::ifstream& in, uint64_t size) {
+// The last bytes of a file of `size` bytes, when they are a native picture's trailer.
+std::optional<Trailer> markedTrailer(const InputFile& in, uint64_t size) {
     Trailer trailer;
-    if (size < nativeTrailerSize) return std::nullopt;
-    in.seekg(std::streamoff(size - nativeTrailerSize));
-    if (!in.read(reinterpret_cast<char*>(trailer.data()), nativeTrailerSize) ||
+    if (size < nativeTrailerSize || !in.readAt(size - nativeTrailerSize, trailer) ||
         !hasMark(trailer.data()))
         return std::nullopt;
     return trailer;
@@ -58,19 +89,19 @@ std::vector<uint8_t> makeNativePicture(std::span<const uint8_t> executable,
 }
 
 bool carriesPicture(const std::string& executablePath) {
-    std::ifstream in(executablePath, std::ios::binary | std::ios::ate);
-    return in && markedTrailer(in, uint64_t(in.tellg()));
+    InputFile in(executablePath);
+    return in.isOpen() && markedTrailer(in, in.size());
 }
 
 std::optional<std::vector<uint8_t>> readCarriedPicture(const std::string& executablePath,
                                                        std::string& error) {
     error.clear();
-    std::ifstream in(executablePath, std::ios::binary | std::ios::ate);
-    if (!in) {
+    InputFile in(executablePath);
+    if (!in.isOpen()) {
         error = "cannot open " + executablePath + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    auto size = uint64_t(in.tellg());
+    uint64_t size = in.size();
     std::optional<Trailer> trailer = markedTrailer(in, size);
     if (!trailer) return std::nullopt;
     uint64_t carried = get64(trailer->data());
@@ -81,8 +112,7 @@ std::optional<std::vector<uint8_t>> readCarriedPicture(const std::string& execut
         return std::nullopt;
     }
     std::vector<uint8_t> picture(carried);
-    in.seekg(std::streamoff(size - nativeTrailerSize - carried));
-    if (!in.read(reinterpret_cast<char*>(picture.data()), std::streamsize(carried))) {
+    if (!in.readAt(size - nativeTrailerSize - carried, picture)) {
         error = "cannot read the picture " + executablePath + " carries";
         return std::nullopt;
     }

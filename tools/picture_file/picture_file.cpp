@@ -219,7 +219,17 @@ std::optional<std::vector<uint8_t>> writePictureFile(const PictureFile& file, st
     return bytes;
 }
 
-std::optional<PictureFile> readPictureFile(std::span<const uint8_t> bytes, std::string& error) {
+namespace {
+
+// Where the parts of a file lie, once its MZ header, jump and picture header are checked.
+struct Parts {
+    PictureHeader header;
+    uint16_t entry = 0;
+    uint32_t stackOffset = 0;
+    uint32_t pixelDataOffset = 0;
+};
+
+std::optional<Parts> partsOf(std::span<const uint8_t> bytes, std::string& error) {
     if (bytes.size() < uint64_t(mzHeaderSize) + viewerAreaOffset) {
         error = "the file is " + std::to_string(bytes.size()) +
                 " bytes, too short for a picture's header and palette (" +
@@ -235,38 +245,57 @@ std::optional<PictureFile> readPictureFile(std::span<const uint8_t> bytes, std::
                 " bytes of conventional memory a DOS program has";
         return std::nullopt;
     }
-    uint32_t stackOffset = uint32_t(m.initialSs) * 16;
-    uint32_t pixelDataOffset = stackOffset + showpic::stackSize;
-    if (stackOffset <= viewerAreaOffset || pixelDataOffset > 0xFFFF ||
-        pixelDataOffset > image.size()) {
+    Parts parts;
+    parts.stackOffset = uint32_t(m.initialSs) * 16;
+    parts.pixelDataOffset = parts.stackOffset + showpic::stackSize;
+    if (parts.stackOffset <= viewerAreaOffset || parts.pixelDataOffset > 0xFFFF ||
+        parts.pixelDataOffset > image.size()) {
         error = "its stack segment " + hex(m.initialSs) +
                 " leaves no room for the viewer, or lies past the end of the file";
         return std::nullopt;
     }
-    uint16_t entry = uint16_t(get16(image, showpic::field::jump + 1) + showpic::jumpSize);
-    if (image[showpic::field::jump] != showpic::jumpOpcode || entry < viewerAreaOffset ||
-        entry >= stackOffset) {
+    parts.entry = uint16_t(get16(image, showpic::field::jump + 1) + showpic::jumpSize);
+    if (image[showpic::field::jump] != showpic::jumpOpcode || parts.entry < viewerAreaOffset ||
+        parts.entry >= parts.stackOffset) {
         error = "a DOS executable, but not a self-displaying picture (it does not begin with "
                 "a jump into its viewer)";
         return std::nullopt;
     }
-    PictureFile file;
-    file.header = headerFrom(image);
-    if (file.header.signature != showpic::pictureSignature) {
+    parts.header = headerFrom(image);
+    if (parts.header.signature != showpic::pictureSignature) {
         error = "a DOS executable, but not a self-displaying picture (signature " +
-                hex(file.header.signature) + ", not A7CEh)";
+                hex(parts.header.signature) + ", not A7CEh)";
         return std::nullopt;
     }
-    std::copy_n(image.begin() + showpic::paletteOffset, file.palette.size(), file.palette.begin());
-    file.viewer.bytes.assign(image.begin() + viewerAreaOffset, image.begin() + stackOffset);
-    file.viewer.entryOffset = entry;
-    file.pixelLines.assign(image.begin() + pixelDataOffset, image.end());
+    return parts;
+}
+
+bool checkLinesOf(const Parts& parts, std::span<const uint8_t> bytes, std::string& error) {
     std::string lines;
-    if (!decodePixelLines(file.header, file.pixelLines, lines)) {
-        error = "its pixel lines do not match its header: " + lines;
-        return std::nullopt;
-    }
+    if (checkPixelLines(parts.header, loadImageOf(bytes).subspan(parts.pixelDataOffset), lines))
+        return true;
+    error = "its pixel lines do not match its header: " + lines;
+    return false;
+}
+
+} // namespace
+
+std::optional<PictureFile> readPictureFile(std::span<const uint8_t> bytes, std::string& error) {
+    std::optional<Parts> parts = partsOf(bytes, error);
+    if (!parts || !checkLinesOf(*parts, bytes, error)) return std::nullopt;
+    std::span<const uint8_t> image = loadImageOf(bytes);
+    PictureFile file;
+    file.header = parts->header;
+    std::copy_n(image.begin() + showpic::paletteOffset, file.palette.size(), file.palette.begin());
+    file.viewer.bytes.assign(image.begin() + viewerAreaOffset, image.begin() + parts->stackOffset);
+    file.viewer.entryOffset = parts->entry;
+    file.pixelLines.assign(image.begin() + parts->pixelDataOffset, image.end());
     return file;
+}
+
+bool checkPictureFile(std::span<const uint8_t> bytes, std::string& error) {
+    std::optional<Parts> parts = partsOf(bytes, error);
+    return parts && checkLinesOf(*parts, bytes, error);
 }
 
 } // namespace picture

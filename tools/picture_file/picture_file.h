@@ -99,6 +99,9 @@ std::optional<std::vector<uint8_t>> writePictureFile(const PictureFile& file, st
 // conventional memory. Every line is checked, so the viewer may trust what it reads.
 std::optional<PictureFile> readPictureFile(std::span<const uint8_t> bytes, std::string& error);
 
+// The checks of `readPictureFile` alone, without copying the file's parts out.
+bool checkPictureFile(std::span<const uint8_t> bytes, std::string& error);
+
 // What DOS loads: the file after its MZ header (empty for a file shorter than that).
 std::span<const uint8_t> loadImageOf(std::span<const uint8_t> bytes);
 
@@ -138,8 +141,12 @@ bool decodeRunLine(std::span<const uint8_t> stored, std::size_t& at, std::size_t
 std::vector<uint8_t> encodePixelLines(const Pixels& pixels, int bitsPerPixel, bool runLength,
                                       PictureHeader& header);
 
-// The colour numbers of stored lines; nullopt with a reason unless `stored` holds exactly
-// `height` lines as the header describes them, each within the longest stored line.
+// Whether `stored` holds exactly `height` lines as the header describes them, each within
+// the longest stored line; false with a reason otherwise. Nothing is decoded.
+bool checkPixelLines(const PictureHeader& header, std::span<const uint8_t> stored,
+                     std::string& error);
+
+// The colour numbers of stored lines; nullopt with the reason `checkPixelLines` gives.
 std::optional<Pixels> decodePixelLines(const PictureHeader& header, std::span<const uint8_t> stored,
                                        std::string& error);
 

@@ -56,6 +56,82 @@ void storeLine(std::span<const uint8_t> line, int bitsPerPixel, std::size_t line
     }
 }
 
+// Goes through one line or plane line in run-length code as decodeRunLine describes,
+// giving each value with the number of bytes it stands for within the line.
+template <typename Emit>
+bool walkRunLine(std::span<const uint8_t> stored, std::size_t& at, std::size_t lineLength,
+                 Emit emit) {
+    std::size_t decoded = 0;
+    while (decoded < lineLength) {
+        if (at >= stored.size()) return false;
+        uint8_t code = stored[at++];
+        if (code < runFlags) {
+            emit(code, 1);
+            ++decoded;
+            continue;
+        }
+        if (at >= stored.size()) return false;
+        uint8_t value = stored[at++];
+        std::size_t count = code & showpic::runCountMask;
+        emit(value, std::min(count, lineLength - decoded));
+        decoded += count;
+    }
+    return true;
+}
+
+// Moves `at` past one stored line (all its planes); false with a reason when the line is
+// cut short or stored longer than the viewer's line buffer.
+bool skipStoredLine(std::span<const uint8_t> stored, std::size_t& at, const LineShape& shape,
+                    bool runLength, int y, std::string& error) {
+    if (!runLength) {
+        at += shape.lineLength * std::size_t(shape.planes);
+        return true;
+    }
+    std::size_t start = at;
+    for (int p = 0; p < shape.planes; ++p) {
+        if (!walkRunLine(stored, at, shape.lineLength, [](uint8_t, std::size_t) {})) {
+            error = "run-length line " + std::to_string(y) + " is cut short by the end of the file";
+            return false;
+        }
+    }
+    if (at - start > showpic::longestStoredLine) {
+        error = "run-length line " + std::to_string(y) + " takes " + std::to_string(at - start) +
+                " bytes, more than " + std::to_string(showpic::longestStoredLine);
+        return false;
+    }
+    return true;
+}
+
+// The checks on the amount of stored data that need no walk through the lines.
+bool checkStoredSize(const PictureHeader& header, const LineShape& shape, std::size_t storedSize,
+                     std::string& error) {
+    std::size_t decodedBytes = shape.lineLength * std::size_t(shape.planes);
+    if (header.lineEncoding == runLengthLines) {
+        // Each 63 decoded bytes of a line take at least one stored byte (a run of 63 takes
+        // two, and no run reaches into the next line): lines that would need more bytes
+        // than there are cannot be there.
+        uint64_t fewest =
+            uint64_t((shape.lineLength + showpic::longestRun - 1) / showpic::longestRun) *
+            uint64_t(shape.planes) * uint64_t(header.height);
+        if (fewest <= storedSize) return true;
+        error = std::to_string(header.height) + " run-length lines of " +
+                std::to_string(decodedBytes) + " bytes need at least " + std::to_string(fewest) +
+                " bytes of pixel data, the file holds " + std::to_string(storedSize);
+        return false;
+    }
+    if (decodedBytes > showpic::longestStoredLine) {
+        error = "a line of " + std::to_string(decodedBytes) + " bytes is longer than " +
+                std::to_string(showpic::longestStoredLine);
+        return false;
+    }
+    uint64_t needed = uint64_t(decodedBytes) * uint64_t(header.height);
+    if (storedSize == needed) return true;
+    error = std::to_string(header.height) + " raw lines of " + std::to_string(decodedBytes) +
+            " bytes need " + std::to_string(needed) + " bytes of pixel data, the file holds " +
+            std::to_string(storedSize);
+    return false;
+}
+
 } // namespace
 
 std::optional<LineShape> lineShapeOf(const PictureHeader& header, std::string& error) {
@@ -105,23 +181,9 @@ void encodeRunLine(std::span<const uint8_t> decoded, std::vector<uint8_t>& out) 
 
 bool decodeRunLine(std::span<const uint8_t> stored, std::size_t& at, std::size_t lineLength,
                    std::vector<uint8_t>& out) {
-    std::size_t decoded = 0;
-    while (decoded < lineLength) {
-        if (at >= stored.size()) return false;
-        uint8_t code = stored[at++];
-        if (code < runFlags) {
-            out.push_back(code);
-            ++decoded;
-            continue;
-        }
-        if (at >= stored.size()) return false;
-        uint8_t value = stored[at++];
-        std::size_t count = code & showpic::runCountMask;
-        std::size_t kept = std::min(count, lineLength - decoded);
-        out.insert(out.end(), kept, value);
-        decoded += count;
-    }
-    return true;
+    return walkRunLine(stored, at, lineLength, [&out](uint8_t value, std::size_t count) {
+        out.insert(out.end(), count, value);
+    });
 }
 
 std::vector<uint8_t> encodePixelLines(const Pixels& pixels, int bitsPerPixel, bool runLength,
@@ -148,38 +210,27 @@ std::vector<uint8_t> encodePixelLines(const Pixels& pixels, int bitsPerPixel, bo
     return stored;
 }
 
+bool checkPixelLines(const PictureHeader& header, std::span<const uint8_t> stored,
+                     std::string& error) {
+    std::optional<LineShape> shape = lineShapeOf(header, error);
+    if (!shape || !checkStoredSize(header, *shape, stored.size(), error)) return false;
+    bool runLength = header.lineEncoding == runLengthLines;
+    std::size_t at = 0;
+    for (int y = 0; y < header.height; ++y)
+        if (!skipStoredLine(stored, at, *shape, runLength, y, error)) return false;
+    if (at != stored.size()) {
+        error = "the data goes on for " + std::to_string(stored.size() - at) +
+                " bytes after the picture's last line";
+        return false;
+    }
+    return true;
+}
+
 std::optional<Pixels> decodePixelLines(const PictureHeader& header, std::span<const uint8_t> stored,
                                        std::string& error) {
-    std::optional<LineShape> shape = lineShapeOf(header, error);
-    if (!shape) return std::nullopt;
-    std::size_t decodedBytes = shape->lineLength * std::size_t(shape->planes);
-    bool runLength = header.lineEncoding == runLengthLines;
-    // Each 63 decoded bytes of a line take at least one stored byte (a run of 63 takes two,
-    // and no run reaches into the next line): lines that would need more bytes than there
-    // are cannot be there, and are refused before room is made for their pixels.
-    uint64_t fewest =
-        uint64_t((shape->lineLength + showpic::longestRun - 1) / showpic::longestRun) *
-        uint64_t(shape->planes) * uint64_t(header.height);
-    if (runLength && fewest > stored.size()) {
-        error = std::to_string(header.height) + " run-length lines of " +
-                std::to_string(decodedBytes) + " bytes need at least " + std::to_string(fewest) +
-                " bytes of pixel data, the file holds " + std::to_string(stored.size());
-        return std::nullopt;
-    }
-    if (!runLength && decodedBytes > showpic::longestStoredLine) {
-        error = "a line of " + std::to_string(decodedBytes) + " bytes is longer than " +
-                std::to_string(showpic::longestStoredLine);
-        return std::nullopt;
-    }
-    if (!runLength) {
-        uint64_t needed = uint64_t(decodedBytes) * uint64_t(header.height);
-        if (stored.size() != needed) {
-            error = std::to_string(header.height) + " raw lines of " +
-                    std::to_string(decodedBytes) + " bytes need " + std::to_string(needed) +
-                    " bytes of pixel data, the file holds " + std::to_string(stored.size());
-            return std::nullopt;
-        }
-    }
+    if (!checkPixelLines(header, stored, error)) return std::nullopt;
+    LineShape shape = *lineShapeOf(header, error);
+    std::size_t decodedBytes = shape.lineLength * std::size_t(shape.planes);
     Pixels pixels;
     pixels.width = header.width;
     pixels.height = header.height;
@@ -188,33 +239,17 @@ std::optional<Pixels> decodePixelLines(const PictureHeader& header, std::span<co
     std::vector<uint8_t> line;
     for (int y = 0; y < header.height; ++y) {
         line.clear();
-        std::size_t start = at;
-        if (runLength) {
-            for (int p = 0; p < shape->planes; ++p) {
-                if (!decodeRunLine(stored, at, shape->lineLength, line)) {
-                    error = "run-length line " + std::to_string(y) +
-                            " is cut short by the end of the file";
-                    return std::nullopt;
-                }
-            }
-            if (at - start > showpic::longestStoredLine) {
-                error = "run-length line " + std::to_string(y) + " takes " +
-                        std::to_string(at - start) + " bytes, more than " +
-                        std::to_string(showpic::longestStoredLine);
-                return std::nullopt;
-            }
+        if (header.lineEncoding == runLengthLines) {
+            // The lines are whole: checked above.
+            for (int p = 0; p < shape.planes; ++p)
+                decodeRunLine(stored, at, shape.lineLength, line);
         } else {
             line.assign(stored.begin() + std::ptrdiff_t(at),
                         stored.begin() + std::ptrdiff_t(at + decodedBytes));
             at += decodedBytes;
         }
-        storeLine(line, header.bitsPerPixel, shape->lineLength,
+        storeLine(line, header.bitsPerPixel, shape.lineLength,
                   pixels.colours.data() + std::size_t(y) * std::size_t(header.width), header.width);
-    }
-    if (at != stored.size()) {
-        error = "the data goes on for " + std::to_string(stored.size() - at) +
-                " bytes after the picture's last line";
-        return std::nullopt;
     }
     return pixels;
 }

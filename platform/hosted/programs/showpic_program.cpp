@@ -21,9 +21,13 @@ namespace {
 constexpr uint16_t pspParagraphs = 0x10;
 
 struct PictureSource {
-    std::vector<uint8_t> bytes;
-    std::string name;    // for messages
-    std::string dosPath; // the program's path as DOS shows it
+    std::optional<std::vector<uint8_t>> read; // a file's bytes; none for the built-in picture
+    std::string name;                         // for messages
+    std::string dosPath;                      // the program's path as DOS shows it
+
+    std::span<const uint8_t> bytes() const {
+        return read ? std::span<const uint8_t>(*read) : embeddedPictureFile();
+    }
 };
 
 std::string dosPathFor(const std::string& hostPath) {
@@ -61,15 +65,14 @@ std::optional<PictureSource> pictureSource(const HostOptions& options, const std
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return std::nullopt;
     }
-    std::span<const uint8_t> built = embeddedPictureFile();
-    return PictureSource{{built.begin(), built.end()}, "SHOWPIC.EXE", "C:\\SHOWPIC.EXE"};
+    return PictureSource{std::nullopt, "SHOWPIC.EXE", "C:\\SHOWPIC.EXE"};
 }
 
 int loadPicture(VirtualPc& pc, const HostOptions& options, const std::string& name) {
     std::optional<PictureSource> source = pictureSource(options, name);
     if (!source) return pictureUnreadableExitCode;
     std::string error;
-    if (!loadPictureProcess(pc, source->bytes, source->dosPath, options.commandTail, error)) {
+    if (!loadPictureProcess(pc, source->bytes(), source->dosPath, options.commandTail, error)) {
         std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), source->name.c_str(), error.c_str());
         return notAPictureExitCode;
     }
@@ -80,7 +83,7 @@ int loadPicture(VirtualPc& pc, const HostOptions& options, const std::string& na
 
 bool loadPictureProcess(VirtualPc& pc, std::span<const uint8_t> file, const std::string& dosPath,
                         const std::string& commandTail, std::string& error) {
-    if (!picture::readPictureFile(file, error)) return false;
+    if (!picture::checkPictureFile(file, error)) return false;
     picture::MzHeader header = picture::decodeMzHeader(file.first<showpic::mzHeaderSize>());
     uint16_t psp = pc.dos->createProcess(dosPath, commandTail, picture::loadImageOf(file));
     uint16_t image = uint16_t(psp + pspParagraphs);
