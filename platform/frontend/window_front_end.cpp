@@ -9,6 +9,11 @@ namespace vpc {
 namespace {
 
 constexpr int windowClosedExitCode = 130;
+// A picture that stayed the same for this many retraces is then looked at only every few
+// retraces: a program waiting on a still screen costs little, and a change after the quiet
+// spell shows a few frames late at most.
+constexpr int quietAfterRetraces = 2;
+constexpr int quietLookEvery = 4;
 
 bool samePicture(const RgbImage& a, const RgbImage& b) {
     return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
@@ -43,10 +48,15 @@ bool WindowFrontEnd::open(Machine& machine) {
 
 // The title names the program, the machine and the mode shown.
 void WindowFrontEnd::show(Machine& machine) {
+    if (unchangedRetraces_ >= quietAfterRetraces && ++quietRetraces_ % quietLookEvery != 0)
+        return;
     machine.display().render(frame_);
-    if (!samePicture(frame_, shown_)) {
+    if (samePicture(frame_, shown_)) {
+        ++unchangedRetraces_;
+    } else {
         presenter_->present(frame_);
         std::swap(shown_, frame_);
+        unchangedRetraces_ = 0;
     }
     std::string mode = machine.display().describeMode();
     if (mode != shownMode_) {

@@ -5,9 +5,9 @@
 //
 // The window opens at the first retrace after the program set a mode or wrote to the
 // screen, or when it waits for a key (the keys come from the window). A program that only
-// prints through DOS opens none. A picture is handed on only when it changed, and between
-// retraces the front-end sleeps in the presenter's event wait, so a program that waits
-// costs next to no host time.
+// prints through DOS opens none. A picture is handed on only when it changed (a still one
+// is looked at every few retraces only), and between retraces the front-end sleeps in the
+// presenter's event wait, so a program that waits costs next to no host time.
 #pragma once
 
 #include "platform/core/machine.h"
@@ -62,6 +62,8 @@ class WindowFrontEnd : public FrontEnd {
     bool failed_ = false;
     bool waiting_ = false;
     std::string shownMode_;
+    int unchangedRetraces_ = 0;
+    int quietRetraces_ = 0;
     RgbImage frame_;
     RgbImage shown_;
 };

@@ -52,6 +52,11 @@ SdlPresenter::~SdlPresenter() {
 bool SdlPresenter::open(const std::string& title, const RgbImage& first, std::string& error) {
     // SIGINT and SIGTERM stay the runner's: SDL would turn them into a closed window.
     sdl_.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Pictures of a few hundred lines are scaled cheaply on the processor; a GL renderer
+    // costs many times that where GL itself is software (no GPU, a virtual X server), and
+    // the window must cost little while a program waits. SDL_RENDER_DRIVER still chooses.
+    sdl_.SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    sdl_.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (sdl_.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = sdl_.SDL_GetError();
         return false;
