@@ -2,6 +2,7 @@
 // and ends) against a plain C++ program that only returns, each run as a child process with
 // its standard output to /dev/null. What showpic takes beyond the plain program is its own
 // start: the dynamic loader's work for its libraries, the fonts, the machine, the picture.
+// The aim is 5 ms or less for showpic.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
