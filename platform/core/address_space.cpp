@@ -19,7 +19,7 @@ uint8_t* sinkPage() {
 } // namespace
 
 AddressSpace::AddressSpace(VirtualClock& clock)
-    : clock_(clock), backing_(new uint8_t[size]()) {
+    : clock_(clock), backing_(makeZeroedArray<uint8_t>(size)) {
     mapRam(0, size);
 }
 
@@ -78,7 +78,8 @@ void AddressSpace::fill(uint16_t segment, uint16_t offset, uint8_t value, uint32
         clock_.advance(p.costNs * count);
         return;
     }
-    for (uint32_t i = 0; i < count; ++i) write8(linear(segment, uint16_t(offset + i)), value);
+    for (uint32_t i = 0; i < count; ++i)
+        write8(linear(segment, uint16_t(offset + i)), value);
 }
 
 void AddressSpace::copy(uint16_t dstSegment, uint16_t dstOffset, uint16_t srcSegment,
@@ -101,11 +102,13 @@ void AddressSpace::copy(uint16_t dstSegment, uint16_t dstOffset, uint16_t srcSeg
 }
 
 void AddressSpace::readBlock(uint32_t address, uint8_t* out, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) out[i] = read8(address + i);
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = read8(address + i);
 }
 
 void AddressSpace::writeBlock(uint32_t address, const uint8_t* data, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) write8(address + i, data[i]);
+    for (uint32_t i = 0; i < count; ++i)
+        write8(address + i, data[i]);
 }
 
 } // namespace vpc

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/core/virtual_clock.h"
+#include "platform/core/zeroed_array.h"
 
 #include <array>
 #include <cstdint>
@@ -83,7 +84,7 @@ class AddressSpace {
     bool contiguous(uint32_t address, uint32_t count) const;
 
     VirtualClock& clock_;
-    std::unique_ptr<uint8_t[]> backing_;
+    ZeroedArray<uint8_t> backing_;
     std::array<Page, pageCount> pages_{};
 };
 

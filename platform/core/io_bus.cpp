@@ -2,13 +2,16 @@
 
 namespace vpc {
 
-IoBus::IoBus(VirtualClock& clock) : clock_(clock), owners_(new PortDevice*[0x10000]()) {}
+IoBus::IoBus(VirtualClock& clock) : clock_(clock), owners_(makeZeroedArray<PortDevice*>(0x10000)) {}
 
 void IoBus::claim(uint16_t first, uint16_t last, PortDevice* device) {
-    for (uint32_t p = first; p <= last; ++p) owners_[p] = device;
+    for (uint32_t p = first; p <= last; ++p)
+        owners_[p] = device;
 }
 
-void IoBus::release(uint16_t first, uint16_t last) { claim(first, last, nullptr); }
+void IoBus::release(uint16_t first, uint16_t last) {
+    claim(first, last, nullptr);
+}
 
 // A word access to one device is one bus cycle; split across two owners it is two.
 uint16_t IoBus::in16(uint16_t port) {

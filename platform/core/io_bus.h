@@ -3,6 +3,7 @@
 
 #include "platform/core/timing.h"
 #include "platform/core/virtual_clock.h"
+#include "platform/core/zeroed_array.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +48,7 @@ class IoBus {
 
   private:
     VirtualClock& clock_;
-    std::unique_ptr<PortDevice*[]> owners_;
+    ZeroedArray<PortDevice*> owners_;
 };
 
 } // namespace vpc

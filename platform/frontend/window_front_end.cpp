@@ -48,8 +48,7 @@ bool WindowFrontEnd::open(Machine& machine) {
 
 // The title names the program, the machine and the mode shown.
 void WindowFrontEnd::show(Machine& machine) {
-    if (unchangedRetraces_ >= quietAfterRetraces && ++quietRetraces_ % quietLookEvery != 0)
-        return;
+    if (unchangedRetraces_ >= quietAfterRetraces && ++quietRetraces_ % quietLookEvery != 0) return;
     machine.display().render(frame_);
     if (samePicture(frame_, shown_)) {
         ++unchangedRetraces_;
@@ -73,7 +72,7 @@ void WindowFrontEnd::act(Machine& machine, PresenterEvents& events) {
         auto saved = saveNumberedScreenshot(machine, settings_.screenshotDirectory, error);
         if (saved)
             std::fprintf(stderr, "%s: saved %s\n", settings_.programName.c_str(),
-                         saved->string().c_str());
+                         saved->lexically_normal().string().c_str());
         else
             std::fprintf(stderr, "%s: screenshot not saved: %s\n", settings_.programName.c_str(),
                          error.c_str());

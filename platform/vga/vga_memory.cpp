@@ -57,10 +57,11 @@ uint32_t combine(uint32_t data, uint32_t latches, LogicalFunction function) {
 } // namespace
 
 VgaMemory::VgaMemory(const VgaRegisters& registers, uint32_t bytes)
-    : regs_(registers), planeSize_(bytes / 4), store_(bytes, 0) {}
+    : regs_(registers), planeSize_(bytes / 4), store_(makeZeroedArray<uint8_t>(bytes)),
+      storeSize_(bytes) {}
 
 void VgaMemory::clear() {
-    std::fill(store_.begin(), store_.end(), uint8_t(0));
+    std::fill(store_.get(), store_.get() + storeSize_, uint8_t(0));
 }
 
 void VgaMemory::setBanks(uint32_t readOffset, uint32_t writeOffset) {
@@ -82,7 +83,7 @@ VgaMemory::Mapping VgaMemory::wantedMapping() const {
     m.readBank = readBank_;
     m.writeBank = writeBank_;
     m.direct = m.enabled && plainChain4() && readBank_ == writeBank_ &&
-               uint64_t(readBank_) + m.window.size <= store_.size();
+               uint64_t(readBank_) + m.window.size <= storeSize_;
     return m;
 }
 
@@ -95,7 +96,7 @@ void VgaMemory::updateMapping(AddressSpace& space) {
     if (!wanted.enabled) return;
     const MemoryWindow& w = wanted.window;
     if (wanted.direct)
-        space.mapDirect(w.base, w.size, store_.data() + readBank_, true,
+        space.mapDirect(w.base, w.size, store_.get() + readBank_, true,
                         timing::displayMemoryByteNs);
     else
         space.mapDevice(w.base, w.size, this, timing::displayMemoryByteNs);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/core/address_space.h"
+#include "platform/core/zeroed_array.h"
 #include "platform/vga/vga_registers.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ class VgaMemory : public MemoryDevice {
     // The planes, for the renderer and the BIOS.
     uint32_t planeSize() const { return planeSize_; }
     uint32_t offsetMask() const { return planeSize_ - 1; }
-    const uint8_t* store() const { return store_.data(); }
+    const uint8_t* store() const { return store_.get(); }
     uint8_t plane(unsigned plane, uint32_t offset) const {
         return store_[(offset & offsetMask()) * 4 + plane];
     }
@@ -80,7 +81,8 @@ class VgaMemory : public MemoryDevice {
 
     const VgaRegisters& regs_;
     uint32_t planeSize_;
-    std::vector<uint8_t> store_;
+    ZeroedArray<uint8_t> store_; // untouched zero pages until used
+    uint32_t storeSize_;
     uint32_t latches_ = 0;
     uint32_t readBank_ = 0, writeBank_ = 0;
     Mapping mapping_;

@@ -280,7 +280,7 @@ TEST(WindowFrontEnd, TheScreenshotKeySavesTheNextFreeNumberAndSaysItsName) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone's");
     for (const char* name : {"screenshot-008.png", "screenshot-009.png", "screenshot-010.png"}) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
-        EXPECT_NE(err.find(std::string("test: saved ./") + name), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("test: saved ") + name), std::string::npos) << err;
     }
 }
 

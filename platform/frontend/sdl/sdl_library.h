@@ -14,6 +14,7 @@ namespace vpc {
     X(SDL_SetHint)                                                                                 \
     X(SDL_InitSubSystem)                                                                           \
     X(SDL_QuitSubSystem)                                                                           \
+    X(SDL_GetDisplayBounds)                                                                        \
     X(SDL_GetDisplayUsableBounds)                                                                  \
     X(SDL_GetWindowDisplayIndex)                                                                   \
     X(SDL_CreateWindow)                                                                            \

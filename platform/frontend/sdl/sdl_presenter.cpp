@@ -28,6 +28,7 @@ class SdlPresenter : public Presenter {
     bool fullScreen() const;
     Rect usableArea() const;
     void place();
+    void toggleFullScreen();
     void upload(const RgbImage& frame);
     void redraw();
     void handle(const SDL_Event& event, PresenterEvents& events);
@@ -129,6 +130,24 @@ void SdlPresenter::present(const RgbImage& frame) {
     redraw();
 }
 
+// Full screen is asked of the window manager; the window is also made as large as the
+// display first, so that without a window manager (or with one that ignores the request)
+// it still covers the screen.
+void SdlPresenter::toggleFullScreen() {
+    if (fullScreen()) {
+        sdl_.SDL_SetWindowFullscreen(window_, 0);
+        place();
+    } else {
+        SDL_Rect screen{};
+        if (sdl_.SDL_GetDisplayBounds(sdl_.SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
+            sdl_.SDL_SetWindowPosition(window_, screen.x, screen.y);
+            sdl_.SDL_SetWindowSize(window_, screen.w, screen.h);
+        }
+        sdl_.SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    redraw();
+}
+
 bool SdlPresenter::hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events) {
     bool ctrlAlt = (key.keysym.mod & KMOD_CTRL) && (key.keysym.mod & KMOD_ALT);
     SDL_Scancode code = key.keysym.scancode;
@@ -137,10 +156,7 @@ bool SdlPresenter::hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events
         return true;
     }
     if (ctrlAlt && code == SDL_SCANCODE_RETURN) {
-        bool full = fullScreen();
-        sdl_.SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        if (full) place();
-        redraw();
+        toggleFullScreen();
         return true;
     }
     if (ctrlAlt && code == SDL_SCANCODE_A) {
