@@ -1,7 +1,10 @@
 // The ANSI console driver: any bytes written to CON, in a text or a graphics mode chosen by
-// the first byte, end with the cursor on the screen and the BIOS data area's mode unchanged.
+// the first byte, end with the cursor on the screen and the BIOS data area's mode unchanged,
+// and what the host's terminal gets is text and sequences the driver made itself (with the
+// sequences on or off, by the first byte too).
 #include "fuzz/fuzz_pc.h"
 #include "platform/dos/ansi_console.h"
+#include "tests/platform/host_mirror_check.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         m.interrupt(0x10, r);
         mode = m.memory.read8(0x449); // the mode the adapter took
         vpc::AnsiConsole console(m);
+        bool sequences = (choice & 0x40) == 0;
+        console.setHostSequences(sequences);
         std::string host;
+        auto checkHost = [&] {
+            check(vpc::testing::firstUnsafeMirrorByte(host, sequences) == std::string::npos,
+                  "the host got bytes the driver did not make");
+            host.clear();
+        };
         for (std::size_t i = 0; i < in.left(); ++i) {
             console.write(in.rest()[i], host);
-            if (host.size() > 4096) host.clear();
+            // A sequence is handed on whole by one write, so the text can be checked here.
+            if (host.size() > 4096) checkHost();
         }
+        checkHost();
         uint8_t columns = m.memory.read8(0x44A);
         uint8_t rows = uint8_t(m.memory.read8(0x484) + 1);
         uint8_t page = m.memory.read8(0x462);

@@ -1,5 +1,6 @@
 // The ANSI console driver behind DOS's console output: escape sequences acted on in text
 // memory, the cursor, wrap and scroll, broken input, and the host terminal's copy.
+#include "tests/platform/host_mirror_check.h"
 #include "tests/platform/text_pc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,32 @@ TEST_F(AnsiConsole, AnyBytesLeaveTheCursorOnTheScreen) {
     Place p = pc.cursor();
     EXPECT_TRUE(p.row >= 0 && p.row < 25 && p.column >= 0 && p.column < 80) << p;
     EXPECT_TRUE(pc.warnings.empty());
+}
+
+// Hostile bytes (escapes, brackets, digits and controls in plenty) reach the terminal only
+// as the driver re-makes them: in the ansi mirror as whole known sequences, in the text
+// mirror not at all.
+TEST(AnsiConsoleMirror, HostileBytesReachTheTerminalOnlyAsSequencesTheDriverMade) {
+    for (ConsoleMirror mirror : {ConsoleMirror::ansi, ConsoleMirror::text}) {
+        DosConfig config;
+        config.consoleMirror = mirror;
+        TextPc pc(config);
+        uint32_t seed = 777;
+        for (int block = 0; block < 50; ++block) {
+            std::string bytes;
+            for (int i = 0; i < 4000; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                uint8_t byte = uint8_t(seed >> 16);
+                const char pick[] = {'\x1B', '[', ';', '5', '\x9B', '\x07', '\x00', 'm', 'H'};
+                bytes += (byte & 0x07) == 0 ? pick[(byte >> 3) % sizeof pick] : char(byte);
+            }
+            pc.host.clear();
+            pc.write(bytes);
+            std::size_t at = testing::firstUnsafeMirrorByte(pc.host, mirror == ConsoleMirror::ansi);
+            ASSERT_EQ(at, std::string::npos)
+                << int(mirror) << ": " << pc.host.substr(at > 8 ? at - 8 : 0, 24);
+        }
+    }
 }
 
 TEST_F(AnsiConsole, EveryOutputFunctionGoesThroughTheDriver) {
