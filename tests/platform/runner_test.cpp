@@ -2,6 +2,7 @@
 // the programs' executables use: exit codes, stops, screenshots and console output.
 #include "platform/frontend/runner.h"
 #include "platform/pc.h"
+#include "small_programs.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,40 +14,13 @@
 namespace vpc {
 namespace {
 
-void exitWith(uint8_t code) {
-    pc::Registers r{};
-    r.ax = uint16_t(0x4C00 | code);
-    pc::interrupt(0x21, r);
-}
-
-// Waits for a key and ends with its character as the exit code.
-void keyToExitCode() {
-    pc::Registers r{};
-    r.ax = 0x0000;
-    pc::interrupt(0x16, r);
-    exitWith(r.al());
-}
-
-void printsAndEnds() {
-    static const char text[] = "Hello, \x82t\xE9!\r\n$";
-    pc::FarPointer at = pc::addressOf(text, sizeof text);
-    pc::Registers r{};
-    r.ax = 0x0900;
-    r.ds = at.segment;
-    r.dx = at.offset;
-    pc::interrupt(0x21, r);
-    exitWith(7);
-}
-
-void spinsForever() {
-    for (;;) pc::in8(0x3DA);
-}
+using testing::keyToExitCode;
+using testing::printsAndEnds;
+using testing::spinsForever;
 
 // Mode 13h with one white pixel at (10, 20), then a key wait.
 void drawsAPixel() {
-    pc::Registers r{};
-    r.ax = 0x0013;
-    pc::interrupt(0x10, r);
+    testing::setMode(0x13);
     pc::write8(0xA000, 20 * 320 + 10, 15);
     keyToExitCode();
 }
@@ -56,7 +30,8 @@ int run(void (*entry)(), std::vector<std::string> args) {
     program.name = "test";
     program.entry = entry;
     std::vector<const char*> argv{"test"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
     return runHostedProgram(program, int(argv.size()), argv.data());
 }
 
@@ -87,8 +62,8 @@ TEST(Runner, DosTextReachesStandardOutputAsUtf8) {
 TEST(Runner, ScreenshotsShowTheDisplayAtTheirMoment) {
     testing::TempDir dir;
     std::string early = dir.file("early.png"), late = dir.file("late.png");
-    EXPECT_EQ(run(drawsAPixel, {"--headless", "--keys=1:x", "--shot=0.5:" + early,
-                                "--shot=exit:" + late}),
+    EXPECT_EQ(run(drawsAPixel,
+                  {"--headless", "--keys=1:x", "--shot=0.5:" + early, "--shot=exit:" + late}),
               'x');
     ASSERT_TRUE(std::filesystem::exists(early));
     ASSERT_TRUE(std::filesystem::exists(late));

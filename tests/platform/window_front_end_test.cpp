@@ -3,6 +3,7 @@
 // sleeps, and what the window's requests (close, screenshot) and the stop signals do.
 #include "platform/frontend/runner.h"
 #include "platform/pc.h"
+#include "small_programs.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -95,11 +96,8 @@ struct WindowRun {
     }
 };
 
-void exitWith(uint8_t code) {
-    pc::Registers r{};
-    r.ax = uint16_t(0x4C00 | code);
-    pc::interrupt(0x21, r);
-}
+using testing::exitWith;
+using testing::setMode;
 
 uint16_t pollKey() {
     pc::Registers r{};
@@ -112,12 +110,6 @@ void pollUntilKeyThenExit() {
     while (!pollKey())
         pc::idle();
     exitWith(uint8_t(pollKey()));
-}
-
-void setMode(uint8_t mode) {
-    pc::Registers r{};
-    r.ax = mode;
-    pc::interrupt(0x10, r);
 }
 
 // The demo's way: the mode set comes before the first retrace, then a polling loop.
@@ -139,24 +131,6 @@ void writesTextMemoryLater() {
     pollUntilKeyThenExit();
 }
 
-void printsThroughDosAndEnds() {
-    static const char text[] = "only text$";
-    pc::FarPointer at = pc::addressOf(text, sizeof text);
-    pc::Registers r{};
-    r.ax = 0x0900;
-    r.ds = at.segment;
-    r.dx = at.offset;
-    pc::interrupt(0x21, r);
-    exitWith(7);
-}
-
-void waitsForKeyShowingNothing() {
-    pc::Registers r{};
-    r.ax = 0x0000;
-    pc::interrupt(0x16, r);
-    exitWith(r.al());
-}
-
 // Mode 13h, then a pixel every quarter of a second: four changes, then a key.
 void drawsFourPixels() {
     setMode(0x13);
@@ -169,15 +143,10 @@ void drawsFourPixels() {
     pollUntilKeyThenExit();
 }
 
-void spinsForever() {
-    for (;;)
-        pc::in8(0x3DA);
-}
-
 void raisesThenSpins(int signal) {
     setMode(0x13);
     std::raise(signal);
-    spinsForever();
+    testing::spinsForever();
 }
 void raisesSigterm() {
     raisesThenSpins(SIGTERM);
@@ -208,14 +177,14 @@ TEST(WindowFrontEnd, OpensAtTheFirstRetraceAfterTheProgramShowsSomething) {
 
 TEST(WindowFrontEnd, AProgramThatOnlyPrintsThroughDosOpensNone) {
     WindowRun w;
-    EXPECT_EQ(w.run(printsThroughDosAndEnds, {}), 7);
+    EXPECT_EQ(w.run(testing::printsAndEnds, {}), 7);
     EXPECT_FALSE(w.log.opened);
 }
 
 TEST(WindowFrontEnd, AKeyWaitOpensTheWindowTheKeyComesFrom) {
     WindowRun w;
     w.typeAt(300 * msNs, 'k');
-    EXPECT_EQ(w.run(waitsForKeyShowingNothing, {}), 'k');
+    EXPECT_EQ(w.run(testing::keyToExitCode, {}), 'k');
     EXPECT_TRUE(w.log.opened);
 }
 
