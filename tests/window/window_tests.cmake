@@ -50,20 +50,26 @@ window_test(console_version console_only /VER)
 window_test(console_refused console_only --machine=ega)
 
 # The window's own keys.
-window_test(screenshot_keys screenshots)
+# Screenshots: of a 640 x 480 picture, and of a 320 x 200 one shown 4:3.
+window_test(screenshot_keys_vesa screenshots vesa)
+window_test(screenshot_keys_vga screenshots vga)
 window_test(fullscreen_key fullscreen)
 window_test(aspect_key aspect)
 
 # The first window: the largest whole scale of the shown size (4:3 with aspect correction)
-# that fits the screen, centred. Name, screen, geometry, program and its arguments.
+# that fits the desktop's usable area, centred in it. Name, screen, usable area (a panel of
+# 60 rows at the top leaves 708 of 768, too few for the demo's third scale), geometry,
+# program and its arguments.
 set(WINDOW_FIRST_SIZES
-  "picture_1024 1024x768 640x480+192+144 showpic --machine=vesa"
-  "picture_1920 1920x1080 1280x960+320+60 showpic --machine=vesa"
-  "demo_1024 1024x768 960x720+32+24 demo_probe 300 F")
+  "picture_1024 1024x768 all 640x480+192+144 showpic --machine=vesa"
+  "picture_1920 1920x1080 all 1280x960+320+60 showpic --machine=vesa"
+  "demo_1024 1024x768 all 960x720+32+24 demo_probe 300 F"
+  "demo_panel 1024x768 0,60,1024,708 640x480+192+174 demo_probe 300 F")
 foreach(row IN LISTS WINDOW_FIRST_SIZES)
   separate_arguments(row UNIX_COMMAND "${row}")
-  list(POP_FRONT row name screen geometry program)
-  window_test(first_size_${name} first_size ${screen} ${geometry} $<TARGET_FILE:${program}> ${row})
+  list(POP_FRONT row name screen usable geometry program)
+  window_test(first_size_${name} first_size ${screen} ${usable} ${geometry}
+              $<TARGET_FILE:${program}> ${row})
 endforeach()
 
 # Closing the window as a window manager does, while the program waits for a key and while
