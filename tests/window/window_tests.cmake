@@ -49,11 +49,12 @@ window_test(console_usage console_only ?)
 window_test(console_version console_only /VER)
 window_test(console_refused console_only --machine=ega)
 
-# The window's own keys.
-# Screenshots: of a 640 x 480 picture, and of a 320 x 200 one shown 4:3.
+# The window's own keys. Screenshots of a 640 x 480 picture and of a 320 x 200 one shown
+# 4:3; full screen under a window manager and on the bare X server; aspect correction.
 window_test(screenshot_keys_vesa screenshots vesa)
 window_test(screenshot_keys_vga screenshots vga)
-window_test(fullscreen_key fullscreen)
+window_test(fullscreen_key fullscreen wm)
+window_test(fullscreen_key_no_wm fullscreen no-wm)
 window_test(aspect_key aspect)
 
 # The first window: the largest whole scale of the shown size (4:3 with aspect correction)
