@@ -1,9 +1,11 @@
 // The Screen: mode set and palette, pixels, lines with their clipping and stepping rule,
 // clearing, and Blocks to and from arrays.
 #include "tests/demo/demo_pc.h"
+#include "tests/demo/standard_palette.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <utility>
 #include <vector>
@@ -62,16 +64,25 @@ TEST_F(ScreenTest, ModeSetLoadsTheDefaultPalette) {
         EXPECT_TRUE(SameColour(vpc::DacColour{table.red, table.green, table.blue}, e.rgb))
             << "DefaultPalette entry " << e.index;
     }
-    for (int i = 0; i < 256; ++i) {
-        const DacColour& c = DefaultPalette.entry[i];
-        EXPECT_TRUE(SameColour(pc.dac(i), {c.red, c.green, c.blue})) << "entry " << i;
-    }
+    std::array<Rgb, 256> standard = StandardPalette();
+    for (int i = 0; i < 256; ++i)
+        EXPECT_TRUE(SameColour(pc.dac(i), standard[i])) << "entry " << i;
 }
 
 TEST_F(ScreenTest, ModeSetReloadsThePaletteWhateverWasWritten) {
     WriteDac(40, 1, 2, 3);
     SetMode(graphicsMode);
     EXPECT_TRUE(SameColour(pc.dac(40), {63, 0, 0}));
+}
+
+TEST_F(ScreenTest, ModeSetLoadsThePaletteItselfWhenTheBiosLeavesIt) {
+    pc.call(0x10, 0x1201, 0x31); // mode sets leave the DAC as it is
+    for (int i = 0; i < 256; ++i)
+        WriteDac(int16_t(i), 1, 2, 3);
+    SetMode(graphicsMode);
+    std::array<Rgb, 256> standard = StandardPalette();
+    for (int i = 0; i < 256; ++i)
+        EXPECT_TRUE(SameColour(pc.dac(i), standard[i])) << "entry " << i;
 }
 
 TEST_F(ScreenTest, WriteDacRecoloursWithoutTouchingTheScreen) {
