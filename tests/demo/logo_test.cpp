@@ -15,6 +15,7 @@ namespace {
 using namespace demo;
 
 constexpr int blockWidth = 200, blockHeight = 33;
+constexpr int orbitSteps = 360; // frames a whole orbit takes
 
 class LogoTest : public ShowTest {
   protected:
@@ -65,7 +66,7 @@ TEST_F(LogoTest, TheOrbitTablesMatchTheirCheckValues) {
 
 TEST_F(LogoTest, TheOrbitTablesStayWithinTheEllipse) {
     std::set<int> sines, cosines;
-    for (int i = 1; i <= orbitPoints; ++i) {
+    for (int i = 1; i <= orbitSteps; ++i) {
         sines.insert(SineTable[i]);
         cosines.insert(CosineTable[i]);
     }
@@ -103,10 +104,10 @@ TEST(LogoDrawList, RunsAndPixelsInRowOrderWithinTheLogosRectangle) {
         right = std::max<int>(right, op.x2);
         shades.insert(op.colour);
     }
-    EXPECT_EQ(top, logoTop);
-    EXPECT_EQ(bottom, logoBottom);
-    EXPECT_EQ(left, logoLeft);
-    EXPECT_EQ(right, logoRight);
+    EXPECT_EQ(top, 3);
+    EXPECT_EQ(bottom, 32);
+    EXPECT_EQ(left, 66);
+    EXPECT_EQ(right, 256);
     EXPECT_EQ(shades.size(), 7u) << "every shade is used";
 }
 
@@ -117,8 +118,7 @@ TEST_F(LogoTest, TheCaptureHoldsTheDrawnLogoInsideABackgroundBorder) {
     for (int i = 1; i <= logoOperationCount; ++i) {
         const LogoOperation& op = LogoDrawList[i];
         for (int x = op.x1; x <= op.x2; ++x)
-            expected[(op.y - logoCaptureTop) * blockWidth + x - logoCaptureLeft] =
-                uint8_t(op.colour);
+            expected[(op.y - 2) * blockWidth + x - 63] = uint8_t(op.colour); // from (63, 2)
     }
     DrawLogo();
     EXPECT_EQ(uint16_t(LogoBlock[0]), 1600u);
@@ -144,9 +144,9 @@ TEST_F(LogoTest, TheStartUpDrawingIsClearedBeforeTheFirstFrame) {
 
 TEST_F(LogoTest, EveryStepOfTheOrbitLeavesOnlyTheNewImage) {
     DrawLogo();
-    for (int frame = 1; frame <= orbitPoints + 1; ++frame) {
+    for (int frame = 1; frame <= orbitSteps + 1; ++frame) {
         StepLogoOrbit();
-        int angle = (frame - 1) % orbitPoints + 1;
+        int angle = (frame - 1) % orbitSteps + 1;
         ASSERT_EQ(ShowCounters.orbitAngle, angle);
         ASSERT_TRUE(ShowsOnlyTheBlockAt(SineTable[angle] + 59, CosineTable[angle] + 31))
             << "frame " << frame;
@@ -160,7 +160,7 @@ struct OrbitPoint {
 TEST_F(LogoTest, TheOrbitRunsRoundTheEllipseAnticlockwise) {
     DrawLogo();
     std::vector<OrbitPoint> seen;
-    for (int frame = 1; frame <= orbitPoints + 1; ++frame) {
+    for (int frame = 1; frame <= orbitSteps + 1; ++frame) {
         StepLogoOrbit();
         seen.push_back({ShowCounters.orbitAngle, GraphicsCursor.x, GraphicsCursor.y});
     }
@@ -170,9 +170,9 @@ TEST_F(LogoTest, TheOrbitRunsRoundTheEllipseAnticlockwise) {
         EXPECT_EQ(seen[p.angle - 1].x, p.x) << "angle " << p.angle;
         EXPECT_EQ(seen[p.angle - 1].y, p.y) << "angle " << p.angle;
     }
-    EXPECT_EQ(seen[orbitPoints].angle, 1) << "angle 360 is followed by angle 1";
-    EXPECT_EQ(seen[orbitPoints].x, 60);
-    EXPECT_EQ(seen[orbitPoints].y, 51);
+    EXPECT_EQ(seen[orbitSteps].angle, 1) << "angle 360 is followed by angle 1";
+    EXPECT_EQ(seen[orbitSteps].x, 60);
+    EXPECT_EQ(seen[orbitSteps].y, 51);
 }
 
 TEST_F(LogoTest, TheLargestStepOfTheOrbitLeavesNoTrace) {

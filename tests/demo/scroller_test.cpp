@@ -1,7 +1,5 @@
 // The greeting fader's timeline and its walk through the greeting lines; the scroller's
 // timeline, its one-pixel shift and its walk through the letter.
-#include "demo/show/palette.h"
-#include "demo/show/scroller.h"
 #include "tests/demo/show_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +21,7 @@ class FaderTest : public ShowTest {
         ShowCounters.fadeDirection = Rising;
     }
     int WrittenLevel() {
-        vpc::DacColour c = pc.dac(greetingColour);
+        vpc::DacColour c = pc.dac(41);
         EXPECT_TRUE(c.red == c.green && c.green == c.blue) << "a grey";
         return c.red;
     }
@@ -33,9 +31,7 @@ class FaderTest : public ShowTest {
                 if (pc.pixel(x, y) != 0) return false;
         return true;
     }
-    bool ShowsGreeting(int index) {
-        return TextAt(pc, greetingRow, greetingColumn, GreetingLine(index), greetingColour);
-    }
+    bool ShowsGreeting(int index) { return TextAt(pc, 19, 12, GreetingLine(index), 41); }
 };
 
 // The level frame n writes: up from 0 to 41, 41 again, down to 0, 0 again; 84 frames a cycle.
@@ -93,10 +89,10 @@ TEST_F(FaderTest, AfterTheClosingRuleComesTheFirstLineAgain) {
 }
 
 TEST_F(FaderTest, AFullPassShowsEveryLineInTurn) {
-    for (int index = 1; index <= 2 * greetingLineCount + 1; ++index) {
+    for (int index = 1; index <= 2 * 30 + 1; ++index) {
         for (int frame = 0; frame < 84; ++frame)
             StepGreetingFade();
-        int expected = (index - 1) % greetingLineCount + 1;
+        int expected = (index - 1) % 30 + 1;
         ASSERT_EQ(ShowCounters.greetingIndex, expected);
         ASSERT_TRUE(ShowsGreeting(expected)) << "line " << expected;
     }
@@ -136,18 +132,17 @@ TEST_F(ScrollerTest, TheFirstCharacterEntersInFrame10AndMovesACellIn8Frames) {
     Frames(1); // frame 10
     uint8_t first = Letter(1, 1);
     ASSERT_NE(first, ' ') << "the letter starts with a visible character";
-    EXPECT_TRUE(GlyphAt(pc, 312, 96, first, scrollerColour));
+    EXPECT_TRUE(GlyphAt(pc, 312, 96, first, 54));
     for (int shifts = 1; shifts <= 8; ++shifts) { // frames 11..18
         Frames(1);
-        EXPECT_TRUE(GlyphAt(pc, 312 - shifts, 96, first, scrollerColour))
-            << "after " << shifts << " shifts";
+        EXPECT_TRUE(GlyphAt(pc, 312 - shifts, 96, first, 54)) << "after " << shifts << " shifts";
     }
     for (int y = 96; y < 104; ++y) // frame 18: the glyph's last column repeated to the edge
         for (int x = 312; x < 320; ++x)
             EXPECT_EQ(pc.pixel(x, y), pc.pixel(311, y)) << x << ", " << y;
     Frames(1); // frame 19
-    EXPECT_TRUE(GlyphAt(pc, 312, 96, Letter(1, 2), scrollerColour));
-    EXPECT_TRUE(GlyphAt(pc, 304, 96, first, scrollerColour)) << "edge to edge";
+    EXPECT_TRUE(GlyphAt(pc, 312, 96, Letter(1, 2), 54));
+    EXPECT_TRUE(GlyphAt(pc, 304, 96, first, 54)) << "edge to edge";
 }
 
 TEST_F(ScrollerTest, AShiftMovesTheStripOnePixelLeftAndKeepsItsEdgeColumns) {
@@ -192,7 +187,7 @@ TEST_F(ScrollerTest, TheLetterRunsOnAcrossLinesAndStartsAgainAfterTheLast) {
         EXPECT_EQ(ShowCounters.scrollLineIndex, w.nextLine);
         EXPECT_EQ(ShowCounters.scrollCharIndex, w.nextPosition);
         EXPECT_EQ(ShowCounters.scrollStepCount, 1);
-        EXPECT_TRUE(GlyphAt(pc, 312, 96, Letter(w.nextLine, w.nextPosition), scrollerColour))
+        EXPECT_TRUE(GlyphAt(pc, 312, 96, Letter(w.nextLine, w.nextPosition), 54))
             << "after line " << w.line << ", character " << w.position;
     }
 }

@@ -43,7 +43,7 @@ inline bool TextAt(DemoPc& pc, int row, int column, const std::string& text, uin
 }
 
 inline std::string GreetingLine(int index) {
-    return std::string(demo::GreetingLines[index], demo::greetingLength);
+    return std::string(demo::GreetingLines[index], 20);
 }
 
 } // namespace demo_test

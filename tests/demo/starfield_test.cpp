@@ -1,8 +1,6 @@
 // The starfield: the start tables from the generator, the order of a star's steps in a
 // frame, the respawns with their overlapping pool pairs, the projection's rounding, the
 // colour rule, and the pixels that block a star.
-#include "demo/show/palette.h"
-#include "demo/show/scroller.h"
 #include "demo/show/starfield.h"
 #include "tests/demo/show_fixture.h"
 
@@ -29,8 +27,8 @@ class StarTest : public ShowTest {
     // Every star flies far off in a row of its own near the bottom of the window, each in a
     // column of its own for the first frames: out of the way of the star under test.
     static void ParkStars() {
-        for (int i = 1; i <= starCount; ++i)
-            StarTable[i] = Star{(i - 100) * 750, 15000, respawnDepth, 0, 0, 0, 0, 0};
+        for (int i = 1; i <= 200; ++i)
+            StarTable[i] = Star{(i - 100) * 750, 15000, 510, 0, 0, 0, 0, 0};
     }
 
     // A star that the next frame projects exactly onto (x, y) at the given depth.
@@ -138,7 +136,7 @@ TEST_F(StarTest, EachWindowEdgeItCrossesRespawnsTheStarOnce) {
         EXPECT_EQ(ShowCounters.poolCursor, c.respawns);
         if (c.respawns == 0) {
             EXPECT_EQ(s.projected, 1);
-            EXPECT_EQ(pc.pixel(c.x, c.y), nearStarColour);
+            EXPECT_EQ(pc.pixel(c.x, c.y), 7) << "the nearest stars' colour";
             continue;
         }
         EXPECT_EQ(s.projected, 0);
@@ -218,21 +216,21 @@ TEST_F(StarTest, TheRespawnAtTheLastCursorReadsTheUnfilledEntry) {
 // ---- What blocks a star ----
 
 TEST_F(StarTest, GreetingGlyphsBlockStarsEvenWhileTheyAreBlack) {
-    SetTextColour(greetingColour);
-    SetTextCursor(greetingRow, greetingColumn);
-    PrintText(Text{GreetingLines[10], greetingLength}); // "Needed for this demo"
-    ASSERT_EQ(pc.dac(greetingColour).red, 0);
+    SetTextColour(41);
+    SetTextCursor(19, 12);
+    PrintText(TextOf("Needed for this demo"));
+    ASSERT_EQ(pc.dac(41).red, 0);
     std::vector<std::pair<int, int>> glyph, background;
     for (int y = 144; y < 152; ++y)
         for (int x = 88; x < 248; ++x)
-            (pc.pixel(x, y) == greetingColour ? glyph : background).push_back({x, y});
+            (pc.pixel(x, y) == 41 ? glyph : background).push_back({x, y});
     ASSERT_FALSE(glyph.empty());
     Aim(1, glyph[0].first, glyph[0].second);
     Aim(2, background[0].first, background[0].second);
     StepStars();
-    EXPECT_EQ(pc.pixel(glyph[0].first, glyph[0].second), greetingColour);
+    EXPECT_EQ(pc.pixel(glyph[0].first, glyph[0].second), 41);
     EXPECT_EQ(StarTable[1].lastX, 0) << "not plotted";
-    EXPECT_EQ(pc.pixel(background[0].first, background[0].second), nearStarColour)
+    EXPECT_EQ(pc.pixel(background[0].first, background[0].second), 7)
         << "the cells' background lets stars through";
 }
 
@@ -249,7 +247,7 @@ TEST_F(StarTest, OfTwoStarsOnOnePixelTheFirstIsPlotted) {
     Aim(1, 100, 120);     // colour 7
     Aim(2, 100, 120, 30); // colour 8
     StepStars();
-    EXPECT_EQ(pc.pixel(100, 120), nearStarColour);
+    EXPECT_EQ(pc.pixel(100, 120), 7) << "the nearest stars' colour";
     EXPECT_EQ(StarTable[1].lastX, 100);
     EXPECT_EQ(StarTable[2].projected, 1);
     EXPECT_EQ(StarTable[2].lastX, 0) << "found the pixel taken";
