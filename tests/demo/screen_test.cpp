@@ -17,6 +17,9 @@ using namespace demo;
 
 using Pixel = std::pair<int, int>;
 
+// The errors the drawing operations raise, by number: 5 "Illegal function call", 6 "Overflow",
+// 9 "Subscript out of range".
+
 // The pixels of the Screen that are not colour 0.
 std::set<Pixel> LitPixels(DemoPc& pc) {
     std::set<Pixel> lit;
@@ -227,7 +230,7 @@ TEST_F(ScreenTest, DrawLineStyleDrawsOnlyThePatternsSetBits) {
 }
 
 TEST_F(ScreenTest, IntersectionsWhoseQuotientNeedsMoreThan15BitsOverflow) {
-    EXPECT_EQ(ErrorOf([] { DrawLine(-1, -32768, 0, 32767, 1); }), error::overflow);
+    EXPECT_EQ(ErrorOf([] { DrawLine(-1, -32768, 0, 32767, 1); }), 6);
 }
 
 TEST_F(ScreenTest, IntersectionsWithin15BitsDoNot) {
@@ -301,10 +304,10 @@ TEST_F(ScreenTest, CaptureBlockOffTheScreenReadsBackground) {
 TEST_F(ScreenTest, CaptureBlockRefusesAnArrayTooSmallOrAnElementOutsideIt) {
     static int16_t array[3302]; // room for 200 x 33 exactly
     EXPECT_EQ(ErrorOf([] { CaptureBlock(63, 2, 262, 34, array); }), 0);
-    EXPECT_EQ(ErrorOf([] { CaptureBlock(63, 2, 262, 34, array, 1); }), error::illegalFunctionCall);
-    EXPECT_EQ(ErrorOf([] { CaptureBlock(63, 2, 262, 35, array); }), error::illegalFunctionCall);
-    EXPECT_EQ(ErrorOf([] { CaptureBlock(0, 0, 0, 0, array, 3302); }), error::subscriptOutOfRange);
-    EXPECT_EQ(ErrorOf([] { CaptureBlock(0, 0, 0, 0, array, -1); }), error::subscriptOutOfRange);
+    EXPECT_EQ(ErrorOf([] { CaptureBlock(63, 2, 262, 34, array, 1); }), 5);
+    EXPECT_EQ(ErrorOf([] { CaptureBlock(63, 2, 262, 35, array); }), 5);
+    EXPECT_EQ(ErrorOf([] { CaptureBlock(0, 0, 0, 0, array, 3302); }), 9);
+    EXPECT_EQ(ErrorOf([] { CaptureBlock(0, 0, 0, 0, array, -1); }), 9);
 }
 
 TEST_F(ScreenTest, DrawBlockMustLieWhollyOnTheScreen) {
@@ -315,11 +318,8 @@ TEST_F(ScreenTest, DrawBlockMustLieWhollyOnTheScreen) {
         int16_t x, y;
         int error;
     };
-    for (Case c :
-         {Case{120, 10, 0}, Case{121, 10, error::illegalFunctionCall}, Case{120, 167, 0},
-          Case{120, 168, error::illegalFunctionCall}, Case{-1, 10, error::illegalFunctionCall},
-          Case{10, -1, error::illegalFunctionCall}, Case{-32768, 0, error::illegalFunctionCall},
-          Case{32767, 0, error::illegalFunctionCall}})
+    for (Case c : {Case{120, 10, 0}, Case{121, 10, 5}, Case{120, 167, 0}, Case{120, 168, 5},
+                   Case{-1, 10, 5}, Case{10, -1, 5}, Case{-32768, 0, 5}, Case{32767, 0, 5}})
         EXPECT_EQ(ErrorOf([&] { DrawBlock(c.x, c.y, logo, DrawMode::Copy); }), c.error)
             << c.x << "," << c.y;
 }
@@ -337,8 +337,7 @@ TEST_F(ScreenTest, DrawBlockThatFailsChangesNoPixel) {
             for (int x = 0; x < 320; ++x)
                 blank = blank && pc.pixel(x, y) == 0;
     };
-    EXPECT_EQ(ErrorOf([] { DrawBlock(121, 100, logo, DrawMode::Copy); }),
-              error::illegalFunctionCall);
+    EXPECT_EQ(ErrorOf([] { DrawBlock(121, 100, logo, DrawMode::Copy); }), 5);
     EXPECT_TRUE(blank);
 }
 
@@ -377,9 +376,8 @@ TEST_F(ScreenTest, DrawBlockOfTheScrollStripShiftsItOnePixelLeft) {
 
 TEST_F(ScreenTest, DrawBlockRefusesAHeaderThatClaimsMoreThanTheArrayHolds) {
     static int16_t array[10] = {8 * 4, 5}; // 4 x 5 needs 24 bytes, the array has 20
-    EXPECT_EQ(ErrorOf([] { DrawBlock(0, 0, array, DrawMode::Copy); }), error::illegalFunctionCall);
-    EXPECT_EQ(ErrorOf([] { DrawBlock(0, 0, array, DrawMode::Copy, 10); }),
-              error::subscriptOutOfRange);
+    EXPECT_EQ(ErrorOf([] { DrawBlock(0, 0, array, DrawMode::Copy); }), 5);
+    EXPECT_EQ(ErrorOf([] { DrawBlock(0, 0, array, DrawMode::Copy, 10); }), 9);
 }
 
 // ---- Text mode ----
@@ -395,10 +393,10 @@ TEST_F(ServicesTest, DrawingNeedsTheScreen) {
         {"DrawBlock", [] { DrawBlock(0, 0, block, DrawMode::Copy); }},
     };
     for (const auto& [name, operation] : operations) {
-        EXPECT_EQ(ErrorOf(operation), error::illegalFunctionCall) << name << " before SetMode(13)";
+        EXPECT_EQ(ErrorOf(operation), 5) << name << " before SetMode(13)";
         SetMode(graphicsMode);
         SetMode(textMode);
-        EXPECT_EQ(ErrorOf(operation), error::illegalFunctionCall) << name << " after SetMode(0)";
+        EXPECT_EQ(ErrorOf(operation), 5) << name << " after SetMode(0)";
     }
 }
 
@@ -418,7 +416,7 @@ TEST_F(ScreenTest, SetModeZeroGivesFortyColumnTextWithTheStandardAttributes) {
 }
 
 TEST_F(ServicesTest, OtherModesAreIllegal) {
-    EXPECT_EQ(ErrorOf([] { SetMode(1); }), error::illegalFunctionCall);
+    EXPECT_EQ(ErrorOf([] { SetMode(1); }), 5);
 }
 
 } // namespace
