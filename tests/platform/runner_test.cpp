@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
 #include <string>
 #include <vector>
 
@@ -18,11 +21,18 @@ using testing::keyToExitCode;
 using testing::printsAndEnds;
 using testing::spinsForever;
 
-// Mode 13h with one white pixel at (10, 20), then a key wait.
-void drawsAPixel() {
+// Mode 13h with the pixel at (10, 20) white until the first key, red until the second,
+// then blue as the program ends with the second key's character.
+void recoloursAPixelAtEachKey() {
     testing::setMode(0x13);
     pc::write8(0xA000, 20 * 320 + 10, 15);
-    keyToExitCode();
+    pc::Registers r{};
+    pc::interrupt(0x16, r);
+    pc::write8(0xA000, 20 * 320 + 10, 4);
+    r = {};
+    pc::interrupt(0x16, r);
+    pc::write8(0xA000, 20 * 320 + 10, 1);
+    testing::exitWith(r.al());
 }
 
 int run(void (*entry)(), std::vector<std::string> args) {
@@ -60,14 +70,33 @@ TEST(Runner, DosTextReachesStandardOutputAsUtf8) {
 }
 
 TEST(Runner, ScreenshotsShowTheDisplayAtTheirMoment) {
+    struct Shot {
+        const char* when;
+        uint8_t r, g, b; // the pixel at (10, 20); the default palette's white, red and blue
+    };
+    const Shot shots[] = {{"0.5", 255, 255, 255}, {"1.5", 170, 0, 0}, {"exit", 0, 0, 170}};
     testing::TempDir dir;
-    std::string early = dir.file("early.png"), late = dir.file("late.png");
-    EXPECT_EQ(run(drawsAPixel,
-                  {"--headless", "--keys=1:x", "--shot=0.5:" + early, "--shot=exit:" + late}),
-              'x');
-    ASSERT_TRUE(std::filesystem::exists(early));
-    ASSERT_TRUE(std::filesystem::exists(late));
-    EXPECT_GT(std::filesystem::file_size(early), 0u);
+    std::vector<std::string> args{"--headless", "--keys=1:x,2:y"};
+    for (const Shot& s : shots)
+        args.push_back(std::string("--shot=") + s.when + ":" +
+                       dir.file(std::string(s.when) + ".png"));
+    EXPECT_EQ(run(recoloursAPixelAtEachKey, args), 'y');
+    for (const Shot& s : shots) {
+        std::string file = dir.file(std::string(s.when) + ".png");
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* pixels = stbi_load(file.c_str(), &width, &height, &channels, 3);
+        ASSERT_NE(pixels, nullptr) << s.when << ": " << stbi_failure_reason();
+        EXPECT_EQ(width, 320);
+        EXPECT_EQ(height, 200);
+        if (width == 320 && height == 200) {
+            const stbi_uc* at = pixels + (20 * 320 + 10) * 3;
+            EXPECT_EQ(std::vector<int>({at[0], at[1], at[2]}), std::vector<int>({s.r, s.g, s.b}))
+                << "the shot at " << s.when;
+            EXPECT_EQ(std::vector<int>({at[3], at[4], at[5]}), std::vector<int>({0, 0, 0}))
+                << "its neighbour, at " << s.when;
+        }
+        stbi_image_free(pixels);
+    }
 }
 
 } // namespace
