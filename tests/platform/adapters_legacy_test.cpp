@@ -7,6 +7,7 @@
 #include "platform/hercules/mda_adapter.h"
 #include "platform/vga/vga_adapter.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vpc::adapters_test {
@@ -107,28 +108,47 @@ TEST(Hercules, GraphicsNeedTheSwitchAndTheSecondPageItsBit) {
     EXPECT_EQ(pc.machine.display().describeMode(), "graphics page 1, 720 x 348, 2 colours");
 }
 
-// Bit 7 of 3BAh follows vertical sync on the Hercules card and never comes on the MDA.
+// Bit 7 of 3BAh follows vertical sync on the Hercules card and never comes on the MDA. The
+// raster by hand from the 6845's registers and the 16.257 MHz dot clock: text (R0 61h, 9
+// dots a character) has lines of 98 x 9 dots, 54 254 ns; graphics (R0 35h, 16 dots) 54 x 16
+// dots, 53 146 ns. Both frames are (R4 + 1) x (R9 + 1) + R5 = 370 lines, and sync starts at
+// row R7 and lasts 16 lines: text 19h x 14 = line 350, graphics 57h x 4 = line 348.
 TEST(Hercules, StatusBit7FollowsVerticalSyncAndTheMdaNeverSetsIt) {
-    for (const char* name : {"hercules", "mda"}) {
-        AdapterMachine pc(name);
-        const DisplayTiming& t = pc.machine.display().timing();
+    const struct {
+        const char* machine;
+        bool graphics;
+        uint64_t lineNs;
+        uint64_t syncStart; // none on the MDA
+    } cases[] = {
+        {"hercules", false, 54254, 350},
+        {"hercules", true, 53146, 348},
+        {"mda", false, 54254, 0},
+    };
+    constexpr uint64_t frameLines = 370, syncLines = 16;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + (c.graphics ? " graphics" : " text"));
+        AdapterMachine pc(c.machine);
+        if (c.graphics) herculesGraphics(pc);
+        const uint64_t frameNs = frameLines * c.lineNs;
+        EXPECT_EQ(pc.machine.display().timing().frameNs, frameNs);
         uint64_t origin = pc.machine.display().frameOriginNs();
-        unsigned seen = 0;
-        for (uint64_t step = 0; step < 400; ++step) {
-            uint64_t at = origin + 2 * t.frameNs + step * t.frameNs / 400;
+        uint64_t start = std::max(pc.machine.clock.nowNs(), origin) + 2 * frameNs;
+        std::vector<bool> syncSeen(frameLines), clearSeen(frameLines);
+        for (uint64_t at = start; at < start + frameNs; at += c.lineNs / 3) {
             if (at > pc.machine.clock.nowNs()) pc.machine.clock.advanceTo(at);
             uint8_t status = pc.in(0x3BA); // the card sees the moment after the bus cycle
-            uint64_t line = ((pc.machine.clock.nowNs() - origin) % t.frameNs) / t.lineNs;
-            bool sync = line >= t.retraceStartLine && line < t.retraceStartLine + t.retraceLines;
-            if (status & 0x80) ++seen;
-            if (std::string(name) == "hercules") {
-                EXPECT_EQ((status & 0x80) != 0, sync) << "line " << line;
-            }
+            uint64_t line = (pc.machine.clock.nowNs() - origin) % frameNs / c.lineNs;
+            (status & 0x80 ? syncSeen : clearSeen)[line] = true;
         }
-        if (std::string(name) == "hercules")
-            EXPECT_GT(seen, 0u);
-        else
-            EXPECT_EQ(seen, 0u);
+        std::vector<uint64_t> inSync, expected, mixed;
+        for (uint64_t line = 0; line < frameLines; ++line) {
+            if (syncSeen[line]) inSync.push_back(line);
+            if (syncSeen[line] && clearSeen[line]) mixed.push_back(line);
+            if (c.syncStart && line >= c.syncStart && line < c.syncStart + syncLines)
+                expected.push_back(line);
+        }
+        EXPECT_EQ(inSync, expected) << "the lines bit 7 was seen set in";
+        EXPECT_EQ(mixed, std::vector<uint64_t>{}) << "lines it changed within";
     }
 }
 
