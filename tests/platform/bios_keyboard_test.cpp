@@ -107,18 +107,37 @@ TEST_F(Keyboard, OriginalPeekDiscardsKeysThatKeyboardLacked) {
     EXPECT_TRUE(pc.call(0x16, 0x1100).zero()) << "they are gone, not just hidden";
 }
 
+// A call costs 5 microseconds (1 the INT, 4 the service); each wait lasts until the
+// front-end's key comes, 3 ms on.
 TEST_F(Keyboard, ReadWaitsThroughTheFrontEndUntilAKeyComes) {
-    pc.keyboard.type({keyF1});
-    uint64_t before = pc.machine.clock.nowNs();
-    EXPECT_EQ(read(0x00), keyF1);
-    EXPECT_EQ(pc.keyboard.waits(), 1);
-    EXPECT_GT(pc.machine.clock.nowNs(), before);
+    const struct {
+        const char* what;
+        bool buffered;
+        uint64_t tookNs;
+        int waits;
+    } cases[] = {
+        {"a key in the buffer", true, 5'000, 0},
+        {"a key typed during the wait", false, 3'005'000, 1},
+    };
+    for (const auto& c : cases) {
+        BiosMachine machine;
+        if (c.buffered)
+            machine.bios.pressKey(keyF1);
+        else
+            machine.keyboard.type({keyF1});
+        uint64_t before = machine.machine.clock.nowNs();
+        EXPECT_EQ(machine.call(0x16, 0x0000).ax, keyF1) << c.what;
+        EXPECT_EQ(machine.keyboard.waits(), c.waits) << c.what;
+        EXPECT_EQ(machine.machine.clock.nowNs() - before, c.tookNs) << c.what;
+    }
 }
 
 TEST_F(Keyboard, OriginalReadWaitsOnPastKeysItDiscards) {
     pc.keyboard.type({keyF11, keyF12, keyA});
+    uint64_t before = pc.machine.clock.nowNs();
     EXPECT_EQ(read(0x00), keyA);
     EXPECT_EQ(pc.keyboard.waits(), 3);
+    EXPECT_EQ(pc.machine.clock.nowNs() - before, 9'005'000u);
 }
 
 TEST_F(Keyboard, WaitingForAKeyThatCannotComeSwitchesTheMachineOff) {

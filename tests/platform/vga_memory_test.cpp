@@ -24,12 +24,16 @@ TEST_F(VgaMemoryWindow, ChainFourAddressesLandOnPlaneAAnd3AtOffsetAOver4) {
     }
 }
 
+// 1.1 microseconds a byte on the ISA bus, mapped straight onto the planes or decoded.
 TEST_F(VgaMemoryWindow, DisplayMemoryAccessesCostBusTime) {
     setMode(0x13);
-    uint64_t before = machine.clock.nowNs();
-    poke(a000 + 10, 1);
-    peek(a000 + 10);
-    EXPECT_EQ(machine.clock.nowNs() - before, 2 * timing::displayMemoryByteNs);
+    for (uint8_t mapMask : {0x0F, 0x01}) {
+        outIndexed(0x3C4, 0x02, mapMask);
+        uint64_t before = machine.clock.nowNs();
+        poke(a000 + 10, 1);
+        peek(a000 + 10);
+        EXPECT_EQ(machine.clock.nowNs() - before, 2200u) << "map mask " << int(mapMask);
+    }
 }
 
 // Any register that makes the graphics controller touch CPU data takes the window off the
