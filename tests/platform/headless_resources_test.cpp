@@ -1,7 +1,7 @@
 // A whole headless run as its own process: it must stay small.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,9 +10,10 @@
 namespace {
 
 TEST(HeadlessRun, PeakResidentMemoryStaysUnder64Megabytes) {
-    const char* buildDir = std::getenv("VPC_BUILD_DIR");
-    if (!buildDir) GTEST_SKIP() << "VPC_BUILD_DIR is not set (ctest sets it)";
-    std::string program = std::string(buildDir) + "/pccheck";
+    // pccheck is built next to this test program.
+    std::string program =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pccheck").string();
+    ASSERT_TRUE(std::filesystem::is_regular_file(program)) << program;
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
