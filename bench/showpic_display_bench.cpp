@@ -3,8 +3,8 @@
 // picture of the same size decoded into that mode, and the 256 steps of a fade.
 #include "platform/fonts/font_sets.h"
 #include "platform/hosted/binding.h"
-#include "platform/hosted/programs/showpic_program.h"
 #include "platform/hosted/virtual_pc.h"
+#include "programs/showpic_program.h"
 #include "showpic/adapters.h"
 #include "showpic/fades.h"
 #include "showpic/modes.h"

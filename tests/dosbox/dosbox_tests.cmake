@@ -294,7 +294,7 @@ endforeach()
 # delivered picture in 256 colours on both kinds of VGA, the 16-colour one in mode 12h.
 add_executable(make_probe_picture ${CMAKE_SOURCE_DIR}/tests/probe/make_probe_picture.cpp)
 target_link_libraries(make_probe_picture PRIVATE showpic_picture_file)
-add_executable(showpic_probe ${CMAKE_SOURCE_DIR}/platform/hosted/programs/showpic_main.cpp
+add_executable(showpic_probe ${CMAKE_SOURCE_DIR}/programs/showpic_main.cpp
                ${CMAKE_SOURCE_DIR}/tests/probe/fade_probe.cpp)
 target_compile_definitions(showpic_probe PRIVATE FADE_PROBE_LOADS=${VPC_FADE_PROBE_LOADS})
 target_link_libraries(showpic_probe PRIVATE showpic_hosted)

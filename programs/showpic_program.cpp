@@ -1,4 +1,4 @@
-#include "platform/hosted/programs/showpic_program.h"
+#include "programs/showpic_program.h"
 
 #include "platform/dos/dos.h"
 #include "platform/hosted/virtual_pc.h"

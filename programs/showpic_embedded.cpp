@@ -1,5 +1,5 @@
 // The delivered picture file, carried in the executable's read-only data.
-#include "platform/hosted/programs/showpic_program.h"
+#include "programs/showpic_program.h"
 
 #include "platform/hosted/carried_file.h"
 
