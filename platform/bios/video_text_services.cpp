@@ -1,6 +1,6 @@
 #include "platform/bios/video_text_services.h"
 
-#include "platform/vga/bios/bios_data_area.h"
+#include "platform/bios/bios_data_area.h"
 
 #include <algorithm>
 
@@ -15,34 +15,34 @@ constexpr uint8_t cursorLocationHigh = 0x0E, cursorLocationLow = 0x0F;
 } // namespace
 
 VideoTextServices::CursorPosition VideoTextServices::cursor(uint8_t page) {
-    uint16_t word = peek16(bda::cursorPositions + (page & 7) * 2u);
+    uint16_t word = peek16(bios::cursorPositions + (page & 7) * 2u);
     return CursorPosition{uint8_t(word >> 8), uint8_t(word)};
 }
 
 void VideoTextServices::setCursor(uint8_t page, CursorPosition at) {
-    poke16(bda::cursorPositions + (page & 7) * 2u, uint16_t(at.row << 8 | at.column));
-    if (page == peek8(bda::activePage)) programCursorLocation();
+    poke16(bios::cursorPositions + (page & 7) * 2u, uint16_t(at.row << 8 | at.column));
+    if (page == peek8(bios::activePage)) programCursorLocation();
 }
 
 // CRTC addresses count character cells (two bytes each in text modes).
 void VideoTextServices::programCursorLocation() {
     std::optional<ScreenLayout> screen = screenLayout();
     if (!screen || !screen->text) return;
-    CursorPosition at = cursor(peek8(bda::activePage));
+    CursorPosition at = cursor(peek8(bios::activePage));
     uint16_t location =
-        uint16_t(peek16(bda::pageStart) / 2 + at.row * peek16(bda::columns) + at.column);
+        uint16_t(peek16(bios::pageStart) / 2 + at.row * peek16(bios::columns) + at.column);
     writeCrtc(cursorLocationHigh, uint8_t(location >> 8));
     writeCrtc(cursorLocationLow, uint8_t(location));
 }
 
 void VideoTextServices::programPageStart() {
-    uint16_t start = uint16_t(peek16(bda::pageStart) / 2);
+    uint16_t start = uint16_t(peek16(bios::pageStart) / 2);
     writeCrtc(startAddressHigh, uint8_t(start >> 8));
     writeCrtc(startAddressLow, uint8_t(start));
 }
 
 void VideoTextServices::setCursorShapeService(pc::Registers& r) {
-    poke16(bda::cursorShape, r.cx);
+    poke16(bios::cursorShape, r.cx);
     programCursorShape(r.cx);
 }
 
@@ -53,24 +53,24 @@ void VideoTextServices::setCursorPositionService(pc::Registers& r) {
 void VideoTextServices::getCursorService(pc::Registers& r) {
     CursorPosition at = cursor(r.bh());
     r.dx = uint16_t(at.row << 8 | at.column);
-    r.cx = peek16(bda::cursorShape);
+    r.cx = peek16(bios::cursorShape);
 }
 
 void VideoTextServices::selectPageService(pc::Registers& r) {
     std::optional<ScreenLayout> screen = screenLayout();
     if (!screen || r.al() >= screen->pages) return;
-    poke8(bda::activePage, r.al());
-    poke16(bda::pageStart, uint16_t(r.al() * screen->pageSize));
+    poke8(bios::activePage, r.al());
+    poke16(bios::pageStart, uint16_t(r.al() * screen->pageSize));
     programPageStart();
     programCursorLocation();
 }
 
 void VideoTextServices::scrollUpService(pc::Registers& r) {
-    scroll({r.ch(), r.cl(), r.dh(), r.dl()}, r.al(), r.bh(), peek8(bda::activePage));
+    scroll({r.ch(), r.cl(), r.dh(), r.dl()}, r.al(), r.bh(), peek8(bios::activePage));
 }
 
 void VideoTextServices::scrollDownService(pc::Registers& r) {
-    scroll({r.ch(), r.cl(), r.dh(), r.dl()}, -int(r.al()), r.bh(), peek8(bda::activePage));
+    scroll({r.ch(), r.cl(), r.dh(), r.dl()}, -int(r.al()), r.bh(), peek8(bios::activePage));
 }
 
 void VideoTextServices::readCellService(pc::Registers& r) {
@@ -89,7 +89,7 @@ void VideoTextServices::writeCharService(pc::Registers& r) {
 }
 
 void VideoTextServices::teletypeService(pc::Registers& r) {
-    teletype(r.al(), peek8(bda::activePage), r.bl(), false);
+    teletype(r.al(), peek8(bios::activePage), r.bl(), false);
 }
 
 // AL bit 0: the cursor ends after the string; bit 1: characters and attributes alternate.

@@ -1,7 +1,7 @@
 #include "platform/dos/ansi_console.h"
 
+#include "platform/bios/bios_data_area.h"
 #include "platform/text/cp437.h"
-#include "platform/vga/bios/bios_data_area.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -342,16 +342,16 @@ void AnsiConsole::lineWrap(bool on) {
 
 AnsiConsole::Screen AnsiConsole::screen() const {
     AddressSpace& m = machine_.memory;
-    uint8_t mode = m.read8(bda::videoMode);
-    int columns = std::min<int>(m.read16(bda::columns), 255);
-    int lastRow = m.read8(bda::lastRow);
+    uint8_t mode = m.read8(bios::videoMode);
+    int columns = std::min<int>(m.read16(bios::columns), 255);
+    int lastRow = m.read8(bios::lastRow);
     return Screen{columns ? columns : defaultColumns, lastRow ? lastRow + 1 : defaultRows,
-                  uint8_t(m.read8(bda::activePage) & 7), mode <= 3 || mode == 7};
+                  uint8_t(m.read8(bios::activePage) & 7), mode <= 3 || mode == 7};
 }
 
 // A cursor that a program put off the screen counts as at its edge.
 AnsiConsole::Position AnsiConsole::cursor(const Screen& s) const {
-    uint16_t word = machine_.memory.read16(bda::cursorPositions + s.page * 2u);
+    uint16_t word = machine_.memory.read16(bios::cursorPositions + s.page * 2u);
     return {std::min<int>(word >> 8, s.rows - 1), std::min<int>(word & 0xFF, s.columns - 1)};
 }
 

@@ -1,8 +1,8 @@
 #include "platform/ega/ega_bios.h"
 
+#include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
 #include "platform/ega/ega_adapter.h"
-#include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/bios/video_rom.h"
 
 #include <array>
@@ -60,8 +60,8 @@ EgaBios::EgaBios(EgaAdapter& ega) : VideoBios(ega) {
 // 256 KB (bits 6-5 of 0487h), the switch setting of an enhanced colour display; the VGA's
 // flags byte stays 0.
 void EgaBios::powerOnSelfTest() {
-    poke8(bda::egaMisc, bda::egaMiscDefault);
-    poke8(bda::egaSwitches, bda::egaSwitchesDefault);
+    poke8(bios::egaMisc, bios::egaMiscDefault);
+    poke8(bios::egaSwitches, bios::egaSwitchesDefault);
     setMode(0x03, true);
 }
 
@@ -87,8 +87,8 @@ void EgaBios::egaPaletteService(pc::Registers& r) {
         uint8_t control = mode->registers->attribute[AttributeController::ModeControl];
         writeAttribute(AttributeController::ModeControl,
                        uint8_t(r.bl() ? control | blinkBit : control & ~blinkBit));
-        uint8_t cga = peek8(bda::modeControl);
-        poke8(bda::modeControl, uint8_t(r.bl() ? cga | 0x20 : cga & ~0x20));
+        uint8_t cga = peek8(bios::modeControl);
+        poke8(bios::modeControl, uint8_t(r.bl() ? cga | 0x20 : cga & ~0x20));
         break;
     }
     default:

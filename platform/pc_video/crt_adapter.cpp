@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
 #include "platform/pc_video/pc_video_bios.h"
-#include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/raster_timing.h"
 
 namespace vpc {
@@ -39,7 +39,7 @@ uint64_t CrtAdapter::frameNumber() const {
 }
 
 uint8_t CrtAdapter::biosMode() const {
-    return machine_ ? machine_->memory.backing()[bda::videoMode] : 0;
+    return machine_ ? machine_->memory.backing()[bios::videoMode] : 0;
 }
 
 BeamState CrtAdapter::beam() const {

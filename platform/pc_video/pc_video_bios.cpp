@@ -6,7 +6,6 @@
 #include "platform/core/machine.h"
 #include "platform/core/timing.h"
 #include "platform/pc_video/crt_adapter.h"
-#include "platform/vga/bios/bios_data_area.h"
 
 #include <cstring>
 
@@ -126,7 +125,7 @@ void PcVideoBios::service(pc::Registers& r) {
 }
 
 const PcVideoMode* PcVideoBios::currentMode() {
-    uint8_t number = peek8(bda::videoMode);
+    uint8_t number = peek8(bios::videoMode);
     for (const PcVideoMode& mode : card_.biosModes())
         if (mode.number == number) return &mode;
     return nullptr;
@@ -160,19 +159,19 @@ bool PcVideoBios::setMode(uint8_t number) {
 // The rows and character height (0484h, 0485h) are kept as the EGA's BIOS keeps them, so
 // that programs reading them find this screen too.
 void PcVideoBios::fillDataArea(const PcVideoMode& mode) {
-    poke8(bda::videoMode, mode.number);
-    poke16(bda::columns, mode.columns);
-    poke16(bda::pageSize, mode.pageSize);
-    poke16(bda::pageStart, 0);
+    poke8(bios::videoMode, mode.number);
+    poke16(bios::columns, mode.columns);
+    poke16(bios::pageSize, mode.pageSize);
+    poke16(bios::pageStart, 0);
     for (uint32_t page = 0; page < 8; ++page)
-        poke16(bda::cursorPositions + page * 2, 0);
-    poke16(bda::cursorShape, mode.cursorShape);
-    poke8(bda::activePage, 0);
-    poke16(bda::crtcPort, card_.crtcIndexPort());
-    poke8(bda::modeControl, mode.modeControl);
-    poke8(bda::colourSelect, mode.colourSelect);
-    poke8(bda::lastRow, uint8_t(mode.rows - 1));
-    poke16(bda::charHeight, mode.charHeight);
+        poke16(bios::cursorPositions + page * 2, 0);
+    poke16(bios::cursorShape, mode.cursorShape);
+    poke8(bios::activePage, 0);
+    poke16(bios::crtcPort, card_.crtcIndexPort());
+    poke8(bios::modeControl, mode.modeControl);
+    poke8(bios::colourSelect, mode.colourSelect);
+    poke8(bios::lastRow, uint8_t(mode.rows - 1));
+    poke16(bios::charHeight, mode.charHeight);
 }
 
 void PcVideoBios::setModeService(pc::Registers& r) {
@@ -180,23 +179,23 @@ void PcVideoBios::setModeService(pc::Registers& r) {
 }
 
 void PcVideoBios::getModeService(pc::Registers& r) {
-    r.setAl(peek8(bda::videoMode));
-    r.setAh(uint8_t(peek16(bda::columns)));
-    r.setBh(peek8(bda::activePage));
+    r.setAl(peek8(bios::videoMode));
+    r.setAh(uint8_t(peek16(bios::columns)));
+    r.setBh(peek8(bios::activePage));
 }
 
 // BH = 0: BL is the background and border colour (the foreground in 640 x 200); BH = 1:
 // BL bit 0 picks the 320 x 200 palette. Only the CGA has the register.
 void PcVideoBios::colourPaletteService(pc::Registers& r) {
     if (card_.crtcIndexPort() != 0x3D4) return;
-    uint8_t select = peek8(bda::colourSelect);
+    uint8_t select = peek8(bios::colourSelect);
     if (r.bh() == 0)
         select = uint8_t((select & 0xE0) | (r.bl() & 0x1F));
     else if (r.bh() == 1)
         select = uint8_t((select & 0xDF) | ((r.bl() & 1) << 5));
     else
         return;
-    poke8(bda::colourSelect, select);
+    poke8(bios::colourSelect, select);
     card_.out8(colourSelectPort, select);
 }
 

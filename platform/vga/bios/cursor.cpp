@@ -1,7 +1,7 @@
 // The CRTC's cursor shape and start address in text modes; the positions per page and the
 // cursor location are the shared text services' (platform/bios/video_text_services.cpp).
+#include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
-#include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/bios/video_bios.h"
 #include "platform/vga/vga_adapter.h"
 
@@ -31,8 +31,8 @@ void VideoBios::programCursorShape(uint16_t shape) {
     }
     start &= 0x1F;
     end &= 0x1F;
-    unsigned height = peek16(bda::charHeight);
-    bool emulate = (peek8(bda::egaMisc) & 0x01) == 0 && height > 8 && start < 8 && end < 8;
+    unsigned height = peek16(bios::charHeight);
+    bool emulate = (peek8(bios::egaMisc) & 0x01) == 0 && height > 8 && start < 8 && end < 8;
     if (emulate) {
         start = emulatedLine(start, height);
         end = emulatedLine(end, height);

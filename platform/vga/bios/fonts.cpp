@@ -1,6 +1,6 @@
 // The ROM's glyph tables, the text font in plane 2, the font vectors and AH=11h.
+#include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
-#include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/bios/video_bios.h"
 #include "platform/vga/bios/video_rom.h"
 #include "platform/vga/vga_adapter.h"
@@ -91,8 +91,8 @@ void VideoBios::fontService(pc::Registers& r) {
         }
         r.es = table.segment;
         r.bp = table.offset;
-        r.cx = peek16(bda::charHeight);
-        r.setDl(peek8(bda::lastRow));
+        r.cx = peek16(bios::charHeight);
+        r.setDl(peek8(bios::lastRow));
         break;
     }
     default:

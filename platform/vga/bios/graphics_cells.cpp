@@ -4,8 +4,8 @@
 // modes of one bit per pixel in each plane (06h, 10h, 12h) reach their planes directly,
 // a byte of eight pixels at a time, as a ROM does with the map mask and read map select.
 // The banked super-VGA modes show no BIOS characters.
+#include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
-#include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/bios/video_bios.h"
 #include "platform/vga/vga_adapter.h"
 
@@ -44,7 +44,7 @@ uint8_t VideoBios::glyphRow(uint8_t code, unsigned row, unsigned height) {
 void VideoBios::drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) {
     const VideoMode* mode = currentMode();
     if (mode->kind == ModeKind::Banked256) return;
-    unsigned height = peek16(bda::charHeight);
+    unsigned height = peek16(bios::charHeight);
     bool xorMode = mode->colours <= 16 && (colour & xorColour);
     VgaMemory& memory = vga_.memory();
     if (mode->bitPlanes()) {
@@ -78,7 +78,7 @@ void VideoBios::drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) {
 uint8_t VideoBios::matchGlyph(CursorPosition at) {
     const VideoMode* mode = currentMode();
     if (mode->kind == ModeKind::Banked256) return 0;
-    unsigned height = std::min<unsigned>(peek16(bda::charHeight), 16);
+    unsigned height = std::min<unsigned>(peek16(bios::charHeight), 16);
     std::array<uint8_t, 16> pattern{};
     VgaMemory& memory = vga_.memory();
     if (mode->bitPlanes()) {
@@ -108,7 +108,7 @@ uint8_t VideoBios::matchGlyph(CursorPosition at) {
 void VideoBios::copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, uint8_t right) {
     const VideoMode* mode = currentMode();
     if (mode->kind == ModeKind::Banked256) return;
-    unsigned height = peek16(bda::charHeight);
+    unsigned height = peek16(bios::charHeight);
     VgaMemory& memory = vga_.memory();
     if (mode->bitPlanes()) {
         for (unsigned line = 0; line < height; ++line) {
@@ -133,7 +133,7 @@ void VideoBios::copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, ui
 void VideoBios::fillGraphicsRow(uint8_t row, uint8_t left, uint8_t right, uint8_t colour) {
     const VideoMode* mode = currentMode();
     if (mode->kind == ModeKind::Banked256) return;
-    unsigned height = peek16(bda::charHeight);
+    unsigned height = peek16(bios::charHeight);
     VgaMemory& memory = vga_.memory();
     if (mode->bitPlanes()) {
         for (unsigned y = row * height; y < (row + 1u) * height; ++y) {

@@ -1,6 +1,6 @@
 // AH=00h set mode and AH=0Fh get mode, with the register values of each mode.
+#include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
-#include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/bios/video_bios.h"
 #include "platform/vga/vga_adapter.h"
 
@@ -124,9 +124,9 @@ void VideoBios::setModeService(pc::Registers& r) {
 }
 
 void VideoBios::getModeService(pc::Registers& r) {
-    r.setAl(uint8_t(peek8(bda::videoMode) | (peek8(bda::egaMisc) & bda::egaMiscKeepMemory)));
-    r.setAh(uint8_t(peek16(bda::columns)));
-    r.setBh(peek8(bda::activePage));
+    r.setAl(uint8_t(peek8(bios::videoMode) | (peek8(bios::egaMisc) & bios::egaMiscKeepMemory)));
+    r.setAh(uint8_t(peek16(bios::columns)));
+    r.setBh(peek8(bios::activePage));
 }
 
 bool VideoBios::setMode(uint8_t number, bool clearMemory) {
@@ -190,21 +190,21 @@ void VideoBios::clearScreen(const VideoMode& mode) {
 }
 
 void VideoBios::fillModeDataArea(const VideoMode& mode, bool clearMemory) {
-    poke8(bda::videoMode, mode.number);
-    poke16(bda::columns, mode.columns);
-    poke16(bda::pageSize, mode.pageSize);
-    poke16(bda::pageStart, 0);
+    poke8(bios::videoMode, mode.number);
+    poke16(bios::columns, mode.columns);
+    poke16(bios::pageSize, mode.pageSize);
+    poke16(bios::pageStart, 0);
     for (uint32_t page = 0; page < 8; ++page)
-        poke16(bda::cursorPositions + page * 2, 0);
-    poke16(bda::cursorShape, defaultCursorShape);
-    poke8(bda::activePage, 0);
-    poke16(bda::crtcPort, vga_.registers().general.crtcIndexPort());
-    poke8(bda::modeControl, mode.cgaModeControl);
-    poke8(bda::colourSelect, mode.cgaColourSelect);
-    poke8(bda::lastRow, uint8_t(mode.rows - 1));
-    poke16(bda::charHeight, mode.charHeight);
-    uint8_t misc = uint8_t(peek8(bda::egaMisc) & ~bda::egaMiscKeepMemory);
-    poke8(bda::egaMisc, uint8_t(misc | (clearMemory ? 0 : bda::egaMiscKeepMemory)));
+        poke16(bios::cursorPositions + page * 2, 0);
+    poke16(bios::cursorShape, defaultCursorShape);
+    poke8(bios::activePage, 0);
+    poke16(bios::crtcPort, vga_.registers().general.crtcIndexPort());
+    poke8(bios::modeControl, mode.cgaModeControl);
+    poke8(bios::colourSelect, mode.cgaColourSelect);
+    poke8(bios::lastRow, uint8_t(mode.rows - 1));
+    poke16(bios::charHeight, mode.charHeight);
+    uint8_t misc = uint8_t(peek8(bios::egaMisc) & ~bios::egaMiscKeepMemory);
+    poke8(bios::egaMisc, uint8_t(misc | (clearMemory ? 0 : bios::egaMiscKeepMemory)));
 }
 
 } // namespace vpc

@@ -1,7 +1,7 @@
 // AH=10h: the attribute controller's palette and the DAC; and the default palettes a mode
 // set loads.
+#include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
-#include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/bios/video_bios.h"
 #include "platform/vga/vga_adapter.h"
 
@@ -77,7 +77,7 @@ std::array<DacColour, 256> vgaDefaultColours() {
 } // namespace
 
 void VideoBios::loadDefaultPalette(const VideoMode& mode) {
-    if (peek8(bda::vgaFlags) & bda::vgaFlagsNoPaletteLoad) return;
+    if (peek8(bios::vgaFlags) & bios::vgaFlagsNoPaletteLoad) return;
     VgaAdapter& vga = vga_;
     vga.out8(Dac::pixelMaskPort, 0xFF);
     vga.out8(Dac::writeIndexPort, 0);
@@ -151,8 +151,8 @@ void VideoBios::paletteService(pc::Registers& r) {
         bool blink = r.bl() != 0;
         writeAttribute(AttributeController::ModeControl,
                        uint8_t(blink ? mode | 0x08 : mode & ~0x08));
-        uint8_t cga = peek8(bda::modeControl);
-        poke8(bda::modeControl, uint8_t(blink ? cga | 0x20 : cga & ~0x20));
+        uint8_t cga = peek8(bios::modeControl);
+        poke8(bios::modeControl, uint8_t(blink ? cga | 0x20 : cga & ~0x20));
         break;
     }
     case 0x07:

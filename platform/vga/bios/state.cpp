@@ -1,6 +1,6 @@
 // AH=12h alternate select, AH=1Ah display combination, AH=1Bh functionality and state.
+#include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
-#include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/bios/video_bios.h"
 #include "platform/vga/bios/video_rom.h"
 #include "platform/vga/vga_adapter.h"
@@ -74,24 +74,24 @@ void VideoBios::alternateSelectService(pc::Registers& r) {
         r.setBh(0x00);
         r.setBl(videoMemory256K);
         r.setCh(0x00);
-        r.setCl(uint8_t(peek8(bda::egaSwitches) & 0x0F));
+        r.setCl(uint8_t(peek8(bios::egaSwitches) & 0x0F));
         break;
     case 0x30: // scan lines of the next text mode set: only 400 (AL = 2) on this display
         if (r.al() == 2) {
-            uint8_t flags = uint8_t(peek8(bda::vgaFlags) & ~bda::vgaFlagsScanLineBits);
-            poke8(bda::vgaFlags, uint8_t(flags | bda::vgaFlags400Lines));
+            uint8_t flags = uint8_t(peek8(bios::vgaFlags) & ~bios::vgaFlagsScanLineBits);
+            poke8(bios::vgaFlags, uint8_t(flags | bios::vgaFlags400Lines));
             r.setAl(supported);
         }
         break;
     case 0x31: { // AL = 0: mode sets load the default palette; 1: they leave it
-        uint8_t flags = uint8_t(peek8(bda::vgaFlags) & ~bda::vgaFlagsNoPaletteLoad);
-        poke8(bda::vgaFlags, uint8_t(flags | (r.al() & 1 ? bda::vgaFlagsNoPaletteLoad : 0)));
+        uint8_t flags = uint8_t(peek8(bios::vgaFlags) & ~bios::vgaFlagsNoPaletteLoad);
+        poke8(bios::vgaFlags, uint8_t(flags | (r.al() & 1 ? bios::vgaFlagsNoPaletteLoad : 0)));
         r.setAl(supported);
         break;
     }
     case 0x34: { // AL = 0: cursor emulation on; 1: off
-        uint8_t misc = uint8_t(peek8(bda::egaMisc) & ~0x01);
-        poke8(bda::egaMisc, uint8_t(misc | (r.al() & 1)));
+        uint8_t misc = uint8_t(peek8(bios::egaMisc) & ~0x01);
+        poke8(bios::egaMisc, uint8_t(misc | (r.al() & 1)));
         r.setAl(supported);
         break;
     }
@@ -128,19 +128,19 @@ void VideoBios::functionalityService(pc::Registers& r) {
 
     put16(state::staticTable, video_rom::staticFunctionalityOffset);
     put16(state::staticTable + 2, video_rom::segment);
-    put8(state::mode, peek8(bda::videoMode));
-    put16(state::columns, peek16(bda::columns));
-    put16(state::pageSize, peek16(bda::pageSize));
-    put16(state::pageStart, peek16(bda::pageStart));
+    put8(state::mode, peek8(bios::videoMode));
+    put16(state::columns, peek16(bios::columns));
+    put16(state::pageSize, peek16(bios::pageSize));
+    put16(state::pageStart, peek16(bios::pageStart));
     for (uint16_t i = 0; i < 16; ++i)
-        put8(uint16_t(state::cursorPositions + i), peek8(bda::cursorPositions + i));
-    put16(state::cursorShape, peek16(bda::cursorShape));
-    put8(state::activePage, peek8(bda::activePage));
-    put16(state::crtcPort, peek16(bda::crtcPort));
-    put8(state::modeControl, peek8(bda::modeControl));
-    put8(state::colourSelect, peek8(bda::colourSelect));
-    put8(state::rows, uint8_t(peek8(bda::lastRow) + 1));
-    put16(state::charHeight, peek16(bda::charHeight));
+        put8(uint16_t(state::cursorPositions + i), peek8(bios::cursorPositions + i));
+    put16(state::cursorShape, peek16(bios::cursorShape));
+    put8(state::activePage, peek8(bios::activePage));
+    put16(state::crtcPort, peek16(bios::crtcPort));
+    put8(state::modeControl, peek8(bios::modeControl));
+    put8(state::colourSelect, peek8(bios::colourSelect));
+    put8(state::rows, uint8_t(peek8(bios::lastRow) + 1));
+    put16(state::charHeight, peek16(bios::charHeight));
     put8(state::activeDisplay, vgaColourDisplay);
     put8(state::alternateDisplay, 0x00);
     put16(state::colours, mode ? mode->colours : 16);
@@ -151,8 +151,8 @@ void VideoBios::functionalityService(pc::Registers& r) {
     put8(state::primaryFont, uint8_t(seq.fontA()));
     put8(state::secondaryFont, uint8_t(seq.fontB()));
     uint8_t flags = 0;
-    if (peek8(bda::vgaFlags) & bda::vgaFlagsNoPaletteLoad) flags |= 0x08;
-    if ((peek8(bda::egaMisc) & 0x01) == 0) flags |= 0x10; // cursor emulation
+    if (peek8(bios::vgaFlags) & bios::vgaFlagsNoPaletteLoad) flags |= 0x08;
+    if ((peek8(bios::egaMisc) & 0x01) == 0) flags |= 0x10; // cursor emulation
     if (vga_.registers().attribute.blinkEnabled()) flags |= 0x20;
     put8(state::flags, flags);
     put8(state::memory, videoMemory256K);

@@ -1,8 +1,8 @@
 #include "platform/vga/bios/video_bios.h"
 
+#include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
 #include "platform/core/timing.h"
-#include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/bios/video_rom.h"
 #include "platform/vga/vga_adapter.h"
 
@@ -77,12 +77,13 @@ const VideoMode* VideoBios::findMode(uint8_t number) const {
 }
 
 const VideoMode* VideoBios::currentMode() const {
-    return findMode(vga_.machine().memory.backing()[bda::videoMode]);
+    return findMode(vga_.machine().memory.backing()[bios::videoMode]);
 }
 
 std::string VideoBios::modeName() const {
     char name[16];
-    std::snprintf(name, sizeof name, "mode %02Xh", vga_.machine().memory.backing()[bda::videoMode]);
+    std::snprintf(name, sizeof name, "mode %02Xh",
+                  vga_.machine().memory.backing()[bios::videoMode]);
     return name;
 }
 
@@ -143,9 +144,9 @@ void VideoBios::writeRomImage() {
 }
 
 void VideoBios::powerOnSelfTest() {
-    poke8(bda::egaMisc, bda::egaMiscDefault);
-    poke8(bda::egaSwitches, bda::egaSwitchesDefault);
-    poke8(bda::vgaFlags, bda::vgaFlagsDefault);
+    poke8(bios::egaMisc, bios::egaMiscDefault);
+    poke8(bios::egaSwitches, bios::egaSwitchesDefault);
+    poke8(bios::vgaFlags, bios::vgaFlagsDefault);
     setMode(0x03, true);
 }
 

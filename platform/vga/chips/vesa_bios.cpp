@@ -2,8 +2,8 @@
 
 #include "platform/vga/chips/chip_sets.h"
 
+#include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
-#include "platform/vga/bios/bios_data_area.h"
 #include "platform/vga/bios/video_rom.h"
 
 #include <cstdio>
@@ -185,7 +185,7 @@ void VesaBios::setVesaMode(pc::Registers& r) {
 }
 
 void VesaBios::currentVesaMode(pc::Registers& r) {
-    r.bx = vesaMode_ ? vesaMode_ : peek8(bda::videoMode);
+    r.bx = vesaMode_ ? vesaMode_ : peek8(bios::videoMode);
     r.ax = succeeded;
 }
 
