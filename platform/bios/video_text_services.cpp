@@ -14,6 +14,37 @@ constexpr uint8_t startAddressHigh = 0x0C, startAddressLow = 0x0D;
 constexpr uint8_t cursorLocationHigh = 0x0E, cursorLocationLow = 0x0F;
 } // namespace
 
+void VideoTextServices::recordMode(const ModeRecord& mode) {
+    poke8(bios::videoMode, mode.number);
+    poke16(bios::columns, mode.columns);
+    poke16(bios::pageSize, mode.pageSize);
+    poke16(bios::pageStart, 0);
+    for (uint32_t page = 0; page < 8; ++page)
+        poke16(bios::cursorPositions + page * 2, 0);
+    poke16(bios::cursorShape, mode.cursorShape);
+    poke8(bios::activePage, 0);
+    poke16(bios::crtcPort, mode.crtcPort);
+    poke8(bios::modeControl, mode.modeControl);
+    poke8(bios::colourSelect, mode.colourSelect);
+    poke8(bios::lastRow, uint8_t(mode.rows - 1));
+    poke16(bios::charHeight, mode.charHeight);
+}
+
+std::optional<VideoTextServices::ScreenLayout> VideoTextServices::screenLayout() {
+    std::optional<ModeShape> shape = modeShape();
+    if (!shape) return std::nullopt;
+    return ScreenLayout{shape->text,  uint8_t(peek16(bios::columns)), peek8(bios::lastRow),
+                        shape->pages, peek16(bios::pageSize),         shape->segment};
+}
+
+uint32_t VideoTextServices::textCellAddress(uint8_t page, CursorPosition at) {
+    std::optional<ScreenLayout> screen = screenLayout();
+    if (!screen) return 0;
+    uint8_t pages = std::max<uint8_t>(screen->pages, 1);
+    return linear(screen->segment, 0) + (page % pages) * uint32_t(screen->pageSize) +
+           (at.row * uint32_t(screen->columns) + at.column) * 2;
+}
+
 VideoTextServices::CursorPosition VideoTextServices::cursor(uint8_t page) {
     uint16_t word = peek16(bios::cursorPositions + (page & 7) * 2u);
     return CursorPosition{uint8_t(word >> 8), uint8_t(word)};

@@ -2,10 +2,12 @@
 // INT 10h AH=01h-03h, 05h-0Ah, 0Eh and 13h over the video fields of the BIOS data area
 // and the character cells of text memory (a character and attribute byte pair each).
 //
-// A video BIOS derives from this and says how its screen is laid out (from its mode table
-// or from the data area), where a text cell lies and how its display memory and CRTC are
-// reached; in graphics modes it draws, reads and moves the character cells itself. The
-// cursor's shape is its own too (the VGA emulates the 8-line shape in taller cells).
+// A video BIOS derives from this and says what its mode table knows of the current mode
+// (text or graphics, its pages, where its memory lies); the columns, rows and page size
+// are the data area's, which it fills in at a mode set through recordMode. It says how
+// its display memory and CRTC are reached; in graphics modes it draws, reads and moves the
+// character cells itself. The cursor's shape is its own too (the VGA emulates the 8-line
+// shape in taller cells).
 #pragma once
 
 #include "platform/pc.h"
@@ -32,13 +34,30 @@ class VideoTextServices {
     struct Cell {
         uint8_t code, attribute;
     };
-    // The current mode as the services see it.
-    struct ScreenLayout {
+    // What a BIOS's mode table says of the current mode.
+    struct ModeShape {
         bool text; // character and attribute cells; otherwise glyphs drawn in pixels
+        uint8_t pages;
+        uint16_t segment; // where the CPU sees the first page
+    };
+    // The current mode as the services see it: its shape with the data area's size.
+    struct ScreenLayout {
+        bool text;
         uint8_t columns;
         uint8_t lastRow;
         uint8_t pages;
         uint16_t pageSize; // bytes
+        uint16_t segment;
+    };
+    // The data area's video fields for a mode just set.
+    struct ModeRecord {
+        uint8_t number;
+        uint8_t columns, rows;
+        uint8_t charHeight;
+        uint16_t pageSize;
+        uint16_t cursorShape;
+        uint16_t crtcPort;
+        uint8_t modeControl, colourSelect; // what a CGA's 3D8h and 3D9h hold in the mode
     };
 
     static uint32_t linear(uint16_t segment, uint16_t offset) {
@@ -52,10 +71,8 @@ class VideoTextServices {
     virtual void poke16(uint32_t address, uint16_t value) = 0;
 
     // Nothing while no known mode is set.
-    virtual std::optional<ScreenLayout> screenLayout() = 0;
-    // Text modes: the linear address of a cell's character byte (the attribute follows),
-    // and display memory there.
-    virtual uint32_t textCellAddress(uint8_t page, CursorPosition at) = 0;
+    virtual std::optional<ModeShape> modeShape() = 0;
+    // Text modes: display memory at a cell's linear address.
     virtual uint8_t readText(uint32_t address) = 0;
     virtual void writeText(uint32_t address, uint8_t value) = 0;
     // The CRTC's registers, by their 6845 numbers.
@@ -71,6 +88,15 @@ class VideoTextServices {
     virtual uint8_t matchGlyph(CursorPosition at) = 0;
     virtual void copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, uint8_t right) = 0;
     virtual void fillGraphicsRow(uint8_t row, uint8_t left, uint8_t right, uint8_t colour) = 0;
+
+    // Fills in the data area for a mode just set: page 0 shown from its start, the cursor
+    // of every page at 0,0.
+    void recordMode(const ModeRecord& mode);
+    // Nothing while no known mode is set.
+    std::optional<ScreenLayout> screenLayout();
+    // Text modes: the linear address of a cell's character byte (the attribute follows). A
+    // page past the mode's lands on one of its pages.
+    uint32_t textCellAddress(uint8_t page, CursorPosition at);
 
     // The services, by AH.
     void setCursorShapeService(pc::Registers& r);     // 01h

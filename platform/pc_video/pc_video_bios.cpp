@@ -149,29 +149,14 @@ bool PcVideoBios::setMode(uint8_t number) {
         memory[i + 1] = uint8_t(fill >> 8);
     }
     card_.out8(card_.modeControlPort(), mode->modeControl);
-    fillDataArea(*mode);
+    // The rows and character height (0484h, 0485h) are kept as the EGA's BIOS keeps them,
+    // so that programs reading them find this screen too.
+    recordMode({mode->number, mode->columns, mode->rows, mode->charHeight, mode->pageSize,
+                mode->cursorShape, card_.crtcIndexPort(), mode->modeControl, mode->colourSelect});
     programCursorShape(mode->cursorShape);
     programCursorLocation();
     card_.countModeSet();
     return true;
-}
-
-// The rows and character height (0484h, 0485h) are kept as the EGA's BIOS keeps them, so
-// that programs reading them find this screen too.
-void PcVideoBios::fillDataArea(const PcVideoMode& mode) {
-    poke8(bios::videoMode, mode.number);
-    poke16(bios::columns, mode.columns);
-    poke16(bios::pageSize, mode.pageSize);
-    poke16(bios::pageStart, 0);
-    for (uint32_t page = 0; page < 8; ++page)
-        poke16(bios::cursorPositions + page * 2, 0);
-    poke16(bios::cursorShape, mode.cursorShape);
-    poke8(bios::activePage, 0);
-    poke16(bios::crtcPort, card_.crtcIndexPort());
-    poke8(bios::modeControl, mode.modeControl);
-    poke8(bios::colourSelect, mode.colourSelect);
-    poke8(bios::lastRow, uint8_t(mode.rows - 1));
-    poke16(bios::charHeight, mode.charHeight);
 }
 
 void PcVideoBios::setModeService(pc::Registers& r) {

@@ -51,12 +51,10 @@ class PcVideoBios : public VideoTextServices {
     void setModeService(pc::Registers& r);
     void getModeService(pc::Registers& r);
     void colourPaletteService(pc::Registers& r);
-    void fillDataArea(const PcVideoMode& mode);
 
-    // pc_video_text.cpp: the screen from the mode table, text cells in the card's memory,
-    // the cursor's shape.
-    std::optional<ScreenLayout> screenLayout() override;
-    uint32_t textCellAddress(uint8_t page, CursorPosition at) override;
+    // pc_video_text.cpp: the mode's shape from the mode table, text cells in the card's
+    // memory, the cursor's shape.
+    std::optional<ModeShape> modeShape() override;
     uint8_t readText(uint32_t address) override;
     void writeText(uint32_t address, uint8_t value) override;
     void programCursorShape(uint16_t shape) override;

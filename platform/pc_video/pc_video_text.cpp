@@ -1,7 +1,7 @@
 // What the shared text services (platform/bios/video_text_services.h) need of the system
-// ROM: the screen as the mode table has it, text cells in the card's memory (wrapping in
-// it) and the 6845's cursor shape. In the CGA's graphics mode the cell is a glyph
-// (pc_video_graphics.cpp).
+// ROM: the mode's shape from the mode table (its size is the data area's), text cells in
+// the card's memory (wrapping in it) and the 6845's cursor shape. In the CGA's graphics
+// mode the cell is a glyph (pc_video_graphics.cpp).
 #include "platform/core/machine.h"
 #include "platform/pc_video/crt_adapter.h"
 #include "platform/pc_video/pc_video_bios.h"
@@ -12,17 +12,10 @@ namespace {
 constexpr uint8_t cursorOff = 0x20; // cursor start bits 6-5 = 01
 } // namespace
 
-std::optional<VideoTextServices::ScreenLayout> PcVideoBios::screenLayout() {
+std::optional<VideoTextServices::ModeShape> PcVideoBios::modeShape() {
     const PcVideoMode* mode = currentMode();
     if (!mode) return std::nullopt;
-    return ScreenLayout{!mode->graphics, mode->columns, uint8_t(mode->rows - 1), mode->pages,
-                        mode->pageSize};
-}
-
-uint32_t PcVideoBios::textCellAddress(uint8_t page, CursorPosition at) {
-    const PcVideoMode* mode = currentMode();
-    return (uint32_t(mode->segment) << 4) + (page % mode->pages) * uint32_t(mode->pageSize) +
-           (at.row * uint32_t(mode->columns) + at.column) * 2;
+    return ModeShape{!mode->graphics, mode->pages, mode->segment};
 }
 
 uint8_t PcVideoBios::readText(uint32_t address) {

@@ -151,6 +151,26 @@ TEST_P(TextServices, TheLineScrolledInTakesTheAttributeUnderTheCursor) {
     EXPECT_EQ(cell(rows - 1, 1), (Cell{' ', 0x2A}));
 }
 
+// The screen is as large as the data area says (columns at 044Ah, rows - 1 at 0484h), as
+// a program that changes them there expects: here 40 columns and 10 rows, on a page laid
+// out in 80 columns, so a 40-column row is half a row of the page.
+TEST_P(TextServices, TheScreenIsAsLargeAsTheDataAreaSays) {
+    pc.poke16(0x44A, 40);
+    pc.poke(0x484, 9);
+    put(5, 0, {'k', 0x07}); // row 10 of 40 columns, past the screen
+    setCursor(0, 39);
+    teletype("ab");
+    EXPECT_EQ(cell(0, 39).code, 'a');
+    EXPECT_EQ(cell(0, 40).code, 'b') << "row 1, column 0";
+    EXPECT_EQ(cursor(), 0x0101);
+    setCursor(9, 0);
+    teletype("\n");
+    EXPECT_EQ(cursor(), 0x0900);
+    EXPECT_EQ(cell(0, 0).code, 'b') << "the ten rows scrolled up";
+    EXPECT_EQ(cell(0, 39).code, ' ');
+    EXPECT_EQ(cell(5, 0), (Cell{'k', 0x07})) << "the row past the screen stays";
+}
+
 // AH=09h writes character and attribute, AH=0Ah the character alone; CX cells run on over
 // the end of a row and stop at the end of the page, and the cursor stays.
 struct WriteCase {

@@ -190,19 +190,9 @@ void VideoBios::clearScreen(const VideoMode& mode) {
 }
 
 void VideoBios::fillModeDataArea(const VideoMode& mode, bool clearMemory) {
-    poke8(bios::videoMode, mode.number);
-    poke16(bios::columns, mode.columns);
-    poke16(bios::pageSize, mode.pageSize);
-    poke16(bios::pageStart, 0);
-    for (uint32_t page = 0; page < 8; ++page)
-        poke16(bios::cursorPositions + page * 2, 0);
-    poke16(bios::cursorShape, defaultCursorShape);
-    poke8(bios::activePage, 0);
-    poke16(bios::crtcPort, vga_.registers().general.crtcIndexPort());
-    poke8(bios::modeControl, mode.cgaModeControl);
-    poke8(bios::colourSelect, mode.cgaColourSelect);
-    poke8(bios::lastRow, uint8_t(mode.rows - 1));
-    poke16(bios::charHeight, mode.charHeight);
+    recordMode({mode.number, mode.columns, mode.rows, mode.charHeight, mode.pageSize,
+                defaultCursorShape, vga_.registers().general.crtcIndexPort(), mode.cgaModeControl,
+                mode.cgaColourSelect});
     uint8_t misc = uint8_t(peek8(bios::egaMisc) & ~bios::egaMiscKeepMemory);
     poke8(bios::egaMisc, uint8_t(misc | (clearMemory ? 0 : bios::egaMiscKeepMemory)));
 }

@@ -115,8 +115,7 @@ class VideoBios : public VideoTextServices {
 
     // screen_cells.cpp and graphics_cells.cpp: character cells in text and graphics modes;
     // the layout is the data area's.
-    std::optional<ScreenLayout> screenLayout() override;
-    uint32_t textCellAddress(uint8_t page, CursorPosition at) override;
+    std::optional<ModeShape> modeShape() override;
     uint8_t readText(uint32_t address) override;
     void writeText(uint32_t address, uint8_t value) override;
     void drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) override;
