@@ -57,9 +57,11 @@ void LowerFadePalette(uint16_t by) {
     }
 }
 
+// 1 << `bitsPerPixel` entries: 2 to 256 for 1 to 8 bits. From 9 bits on that would run past
+// the 256 entries of the palette (and wrap to 0 at 16), so the whole palette is faded there.
 uint16_t UsedEntries() {
     int16_t bits = HeaderField(field::bitsPerPixel);
-    return bits > 4 || bits < 1 ? 256 : uint16_t(1u << bits);
+    return bits >= 1 && bits <= 8 ? uint16_t(1u << bits) : paletteEntries;
 }
 
 } // namespace

@@ -488,35 +488,102 @@ TEST(EgaColours, FourLevelsPerComponent) {
             << int(c.red) << "," << int(c.green) << "," << int(c.blue);
 }
 
-// The DAC entries a fade writes, step by step, through the port the data goes to.
-TEST(Fades, FirstAndLastStepsAndOnlyTheEntriesUsed) {
-    ViewerMachine pc(testPictureFile({.width = 16, .height = 2, .bitsPerPixel = 2}), " /FAD /W00",
-                     {}, onMachine("vga"));
-    auto& m = pc.machine();
-    ASSERT_EQ(pc.run([&] {
-                    ResetSettings();
-                    FixPixelDataOffset();
-                    fadeRequested = 0xFF;
-                    AdapterCode = adapter::vga;
-                    SetDisplayMode();
-                    for (uint16_t k = 0; k < 768; ++k)
-                        fadePalette[k] = 0;
-                }).exited,
-              false);
-    std::array<uint8_t, 3> before = pc.dacEntry(4);
-    for (uint8_t i = 0; i < 4; ++i)
-        EXPECT_EQ(pc.dacEntry(i), (std::array<uint8_t, 3>{0, 0, 0})) << int(i);
-    pc.run(FadeIn);
-    for (uint8_t i = 0; i < 4; ++i)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(pc.dacEntry(i)[std::size_t(c)], PaletteByte(uint16_t(i * 3 + c)) >> 2);
-    EXPECT_EQ(pc.dacEntry(4), before);
-    pc.run(FadeOut);
-    for (uint8_t i = 0; i < 4; ++i)
-        EXPECT_EQ(pc.dacEntry(i), (std::array<uint8_t, 3>{0, 0, 0})) << int(i);
-    EXPECT_EQ(pc.dacEntry(4), before);
-    (void)m;
+// The DAC loads of a fade as the program wrote them: a load begins with FFh to the pixel
+// mask; each entry is its index to 3C8h and three components to 3C9h.
+struct DacEntryWrite {
+    uint8_t index;
+    std::vector<uint8_t> components;
+};
+using DacLoad = std::vector<DacEntryWrite>;
+
+std::vector<DacLoad> dacLoads(const std::vector<PortTap::Write>& writes) {
+    std::vector<DacLoad> loads;
+    for (const PortTap::Write& w : writes) {
+        if (w.port == 0x3C6 && w.value == 0xFF) loads.emplace_back();
+        if (loads.empty()) continue;
+        if (w.port == 0x3C8) loads.back().push_back({w.value, {}});
+        if (w.port == 0x3C9 && !loads.back().empty())
+            loads.back().back().components.push_back(w.value);
+    }
+    return loads;
 }
+
+struct FadeCase {
+    int bitsPerPixel;
+    unsigned entries; // the DAC entries each step writes
+};
+
+std::ostream& operator<<(std::ostream& out, const FadeCase& c) {
+    return out << c.bitsPerPixel << " bits";
+}
+
+class FadeSteps : public ::testing::TestWithParam<FadeCase> {};
+
+// 256 steps, each writing entries 0 to n - 1 and nothing else: step s of the fade-in shows
+// every component c as max(0, c - (256 - s)) after a first step of black, step s of the
+// fade-out as max(0, c - (s - 1)), each as its top 6 bits.
+TEST_P(FadeSteps, OneByOneOnlyTheEntriesUsed) {
+    const FadeCase& c = GetParam();
+    picture::PictureFile made = makeTestPicture(
+        {.width = 16, .height = 2, .bitsPerPixel = c.bitsPerPixel <= 4 ? c.bitsPerPixel : 8});
+    made.header.bitsPerPixel = int16_t(c.bitsPerPixel); // lines of one byte per pixel above 4
+    const uint8_t ends[] = {0, 255, 128, 1, 254, 3};    // components at both ends of the range
+    std::copy(std::begin(ends), std::end(ends), made.palette.begin());
+    const picture::Palette& palette = made.palette;
+
+    ViewerMachine pc(fileBytes(made), " /FAD /W00", {}, onMachine("vga"));
+    ASSERT_FALSE(pc.run([] {
+                       ResetSettings();
+                       FixPixelDataOffset();
+                       for (uint8_t& b : fadePalette) // as at program start
+                           b = 0;
+                       fadeRequested = flagSet;
+                       AdapterCode = adapter::vga;
+                       ASSERT_TRUE(SetDisplayMode());
+                   }).exited);
+    std::array<uint8_t, 3> above = pc.dacEntry(uint8_t(c.entries)); // wraps to 0 for 256
+    for (unsigned i = 0; i < c.entries; ++i)
+        ASSERT_EQ(pc.dacEntry(uint8_t(i)), (std::array<uint8_t, 3>{0, 0, 0})) << "entry " << i;
+
+    struct Direction {
+        const char* name;
+        void (*fade)();
+        std::function<int(int, int)> shown; // component c at step s, 8 bits
+    };
+    const Direction directions[] = {
+        {"in", FadeIn, [](int component, int s) { return s == 1 ? 0 : component - (256 - s); }},
+        {"out", FadeOut, [](int component, int s) { return component - (s - 1); }},
+    };
+    for (const Direction& d : directions) {
+        PortTap tap(pc.machine(), {0x3C6, 0x3C7, 0x3C8, 0x3C9});
+        pc.run(d.fade);
+        std::vector<DacLoad> loads = dacLoads(tap.writes);
+        ASSERT_EQ(loads.size(), 256u) << d.name;
+        for (unsigned step = 1; step <= 256; ++step) {
+            const DacLoad& load = loads[step - 1];
+            ASSERT_EQ(load.size(), c.entries) << d.name << " step " << step;
+            for (unsigned i = 0; i < c.entries; ++i) {
+                ASSERT_EQ(load[i].index, i) << d.name << " step " << step;
+                std::vector<uint8_t> expected;
+                for (unsigned k = i * 3; k < i * 3 + 3; ++k)
+                    expected.push_back(uint8_t(std::max(0, d.shown(palette[k], int(step))) >> 2));
+                ASSERT_EQ(load[i].components, expected)
+                    << d.name << " step " << step << " entry " << i;
+            }
+        }
+        if (c.entries < 256) {
+            EXPECT_EQ(pc.dacEntry(uint8_t(c.entries)), above) << d.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureKinds, FadeSteps,
+                         ::testing::Values(FadeCase{2, 4}, FadeCase{3, 8}, FadeCase{4, 16},
+                                           FadeCase{5, 32}, FadeCase{6, 64}, FadeCase{7, 128},
+                                           FadeCase{8, 256}, FadeCase{9, 256}, FadeCase{16, 256}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.bitsPerPixel) + "Bits";
+                         });
 
 TEST(Fades, ARunWithFadesEndsBlackWhenKept) {
     ViewerMachine pc(vpc::embeddedPictureFile(), " /FAD /DIS /W00");

@@ -5,6 +5,7 @@
 
 #include "platform/bios/bios_data_area.h"
 #include "platform/bios/system_bios.h"
+#include "platform/core/io_bus.h"
 #include "platform/dos/dos.h"
 #include "platform/fonts/font_sets.h"
 #include "platform/frontend/headless_front_end.h"
@@ -20,6 +21,7 @@
 
 #include <cctype>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -147,6 +149,55 @@ class ViewerMachine {
     vpc::ScriptedKeys keys_;
     vpc::HeadlessFrontEnd frontEnd_;
     bool loaded_ = false;
+};
+
+// Stands in front of the devices on some ports and keeps what the program writes there,
+// in order; the devices still see every access. The video BIOS reaches its adapter
+// directly, so only the program's own port accesses pass through.
+class PortTap : public vpc::PortDevice {
+  public:
+    struct Write {
+        uint16_t port;
+        uint8_t value;
+    };
+
+    PortTap(vpc::Machine& machine, std::initializer_list<uint16_t> ports) : io_(machine.io) {
+        for (uint16_t port : ports) {
+            owners_.push_back({port, io_.owner(port)});
+            io_.claim(port, port, this);
+        }
+    }
+    ~PortTap() override {
+        for (const Owner& o : owners_)
+            io_.claim(o.port, o.port, o.device);
+    }
+    PortTap(const PortTap&) = delete;
+    PortTap& operator=(const PortTap&) = delete;
+
+    uint8_t in8(uint16_t port) override {
+        vpc::PortDevice* device = ownerOf(port);
+        return device ? device->in8(port) : 0xFF;
+    }
+    void out8(uint16_t port, uint8_t value) override {
+        writes.push_back({port, value});
+        if (vpc::PortDevice* device = ownerOf(port)) device->out8(port, value);
+    }
+
+    std::vector<Write> writes;
+
+  private:
+    struct Owner {
+        uint16_t port;
+        vpc::PortDevice* device;
+    };
+    vpc::PortDevice* ownerOf(uint16_t port) const {
+        for (const Owner& o : owners_)
+            if (o.port == port) return o.device;
+        return nullptr;
+    }
+
+    vpc::IoBus& io_;
+    std::vector<Owner> owners_;
 };
 
 // A picture of a kind, filled with a pattern that uses every colour number it can.
