@@ -251,7 +251,6 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"impossible page count", [](Bytes& b) { putWord(b, 2, 600); }, "impossible"},
         Damage{"no jump", [](Bytes& b) { b[0x200] = 0xEB; }, "jump"},
         Damage{"jump past the viewer", [](Bytes& b) { putWord(b, 0x201, 0x7000); }, "jump"},
-        Damage{"signature", [](Bytes& b) { putWord(b, 0x203, 0x1234); }, "signature 1234h"},
         Damage{"negative width", [](Bytes& b) { putWord(b, 0x20B, 0xFFFB); }, "width is -5"},
         Damage{"negative height", [](Bytes& b) { putWord(b, 0x20D, 0xFFFF); }, "height is -1"},
         Damage{"no bits", [](Bytes& b) { putWord(b, 0x211, 0); }, "bitsPerPixel is 0"},
@@ -270,6 +269,26 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "conventional memory"}),
     [](const auto& info) { return nameFrom(info.param.what); });
+
+// The viewer never reads the word after the jump, and another maker's tool may write
+// another value there: such a file is read, its word kept, and shown like any other.
+TEST(PictureFile, AnotherSignatureIsReadAndShown) {
+    picture::PictureFile made = makeTestPicture({.width = 30, .height = 10});
+    made.header.signature = 0x1234;
+    Bytes file = fileBytes(made);
+    ASSERT_EQ(word(file, 0x203), 0x1234);
+    std::string error;
+    std::optional<picture::PictureFile> read = picture::readPictureFile(file, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->header.signature, 0x1234);
+    ViewerMachine pc(file, " /DIS /W00", {}, onMachine("vga"));
+    ASSERT_TRUE(pc.loaded());
+    EXPECT_EQ(pc.runViewer().code, 0);
+    picture::Pixels pixels = patternPixels(30, 10, 8);
+    for (uint32_t y = 0; y < 10; ++y)
+        for (uint32_t x = 0; x < 30; ++x)
+            ASSERT_EQ(pc.screenByte(y * 320 + x), pixels.colours[y * 30 + x]) << x << "," << y;
+}
 
 TEST(PictureFile, AZeroHeightPictureIsValid) {
     Bytes file = testPictureFile({.width = 8, .height = 0});

@@ -261,12 +261,9 @@ std::optional<Parts> partsOf(std::span<const uint8_t> bytes, std::string& error)
                 "a jump into its viewer)";
         return std::nullopt;
     }
+    // The word after the jump is the making tool's own and the viewer never reads it, so
+    // a file from another maker may carry any value there.
     parts.header = headerFrom(image);
-    if (parts.header.signature != showpic::pictureSignature) {
-        error = "a DOS executable, but not a self-displaying picture (signature " +
-                hex(parts.header.signature) + ", not A7CEh)";
-        return std::nullopt;
-    }
     return parts;
 }
 

@@ -26,7 +26,7 @@ inline constexpr int16_t runLengthLines = showpic::runLengthLines;
 inline constexpr uint32_t maxLoadImageBytes = 600 * 1024;
 
 struct PictureHeader {
-    uint16_t signature = showpic::pictureSignature;
+    uint16_t signature = showpic::pictureSignature; // any value is read; the viewer ignores it
     uint16_t versionMajor = 1;
     uint16_t versionMinor = 5;
     uint16_t pixelDataOffset = 0; // as stored; the writer stores where the lines begin
