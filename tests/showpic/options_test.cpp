@@ -156,8 +156,26 @@ TEST(Texts, UsageTextHas16IndentedLines) {
     ASSERT_EQ(usage.size(), 16u);
     for (const std::string& line : usage)
         EXPECT_EQ(line.substr(0, 7), "       ") << line;
-    EXPECT_EQ(usage[0], "       Command line display overrides:");
-    EXPECT_EQ(usage[15], "       /FAD - Fade in and out (VGA only)");
+    const char* const texts[16] = {
+        "Command line display overrides:",
+        "/CGA - CGA card",
+        "/EGA - EGA card",
+        "/VGA - VGA and super VGA cards",
+        "/HER - Hercules monochrome card",
+        "/PAR - Paradise super VGA 640 by 480 - 512K or better",
+        "/OAK - Oak Technologies super VGA 640 by 480 - 512K or better",
+        "/ATI - ATI super VGA 640 by 480 - 512K or better",
+        "/TRI - Trident 8900 super VGA 640 by 480 - 512K or better",
+        "/TNG - Tseng Labs 4000 super VGA 640 by 480 - 512K or better",
+        "/VSA - VESA 640 by 480 - 512K or better",
+        "/VER - Displays version information",
+        "/DIS - Disables return to text mode",
+        "/Wnn - Wait nn seconds (00-99) and then exit",
+        "/KEY - Allows /Wnn switch to be interrupted by a keypress",
+        "/FAD - Fade in and out (VGA only)",
+    };
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(usage[i], std::string("       ") + texts[i]) << "line " << i + 1;
 }
 
 TEST(Texts, VersionNoticeHasThreeLinesNamingVersion15) {
