@@ -465,14 +465,63 @@ TEST_P(ViewerRunLines, DrawWhatTheToolsDecode) {
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerRunLines, ::testing::ValuesIn(viewerDecodeCases),
                          [](const auto& info) { return nameFrom(info.param.what); });
 
-// The map mask ends at all planes; a 2-plane picture writes planes 0 and 1 only.
-TEST(Planes, MasksInOrderAndAllPlanesAfter) {
-    ViewerMachine pc(testPictureFile({.width = 16, .height = 2, .bitsPerPixel = 2}), " /DIS /W00",
-                     {}, onMachine("vga"));
+// The map masks the program wrote: the data written to 3C5h while the sequencer index is 2.
+std::vector<uint8_t> mapMasks(const std::vector<PortTap::Write>& writes) {
+    std::vector<uint8_t> masks;
+    uint8_t index = 0xFF;
+    for (const PortTap::Write& w : writes) {
+        if (w.port == 0x3C4) index = w.value;
+        if (w.port == 0x3C5 && index == 2) masks.push_back(w.value);
+    }
+    return masks;
+}
+
+struct PlaneCase {
+    const char* machine;
+    TestPicture picture;
+    unsigned lines;             // drawn: the picture's, at most the screen's
+    std::vector<uint8_t> masks; // for each of them, in order
+};
+
+std::ostream& operator<<(std::ostream& out, const PlaneCase& c) {
+    return out << c.machine << " " << c.picture.bitsPerPixel << " planes";
+}
+
+class Planes : public ::testing::TestWithParam<PlaneCase> {};
+
+// Every line sets the map mask to each of its planes in turn, then back to all planes; a
+// 2-plane picture writes planes 0 and 1 only.
+TEST_P(Planes, MasksInOrderAndAllPlanesAfter) {
+    const PlaneCase& c = GetParam();
+    ViewerMachine pc(testPictureFile(c.picture), " /DIS /W00", {}, onMachine(c.machine));
+    PortTap tap(pc.machine(), {0x3C4, 0x3C5});
     ASSERT_EQ(pc.runViewer().code, 0);
+    std::vector<uint8_t> expected;
+    for (unsigned y = 0; y < c.lines; ++y)
+        expected.insert(expected.end(), c.masks.begin(), c.masks.end());
+    EXPECT_EQ(mapMasks(tap.writes), expected);
     pc.machine().io.out8(0x3C4, 2);
     EXPECT_EQ(pc.machine().io.in8(0x3C5) & 0x0F, 0x0F);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, Planes,
+    ::testing::Values(
+        PlaneCase{"vga", {.width = 16, .height = 2, .bitsPerPixel = 2}, 2, {1, 2, 0x0F}},
+        PlaneCase{"vga",
+                  {.width = 50, .height = 7, .bitsPerPixel = 3, .runLength = true},
+                  7,
+                  {1, 2, 4, 0x0F}},
+        PlaneCase{"vga", {.width = 33, .height = 5, .bitsPerPixel = 4}, 5, {1, 2, 4, 8, 0x0F}},
+        PlaneCase{"ega",
+                  {.width = 20, .height = 360, .bitsPerPixel = 4, .runLength = true},
+                  350,
+                  {1, 2, 4, 8, 0x0F}}),
+    [](const auto& info) {
+        std::ostringstream name;
+        name << info.param;
+        return nameFrom(name.str());
+    });
 
 struct EgaCase {
     uint8_t red, green, blue, colour;
