@@ -1,6 +1,7 @@
 // What the viewer shows on every machine: the adapter found, the mode set, every picture kind
 // drawn into display memory (plain, planar, interleaved and banked), the line tables, the bank
 // switch, the EGA colours and the fades.
+#include "platform/vga/vga_adapter.h"
 #include "showpic/adapters.h"
 #include "showpic/fades.h"
 #include "showpic/modes.h"
@@ -14,7 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Reads what a run left in display memory, line by line, as the mode lays it out.
+// Reads what a run left in display memory, line by line, as the mode lays it out: the
+// planes and the banked modes' whole memory straight from the adapter's store, so that
+// neither a register of the adapter nor the viewer's own bank switch is involved.
 class ScreenReader {
   public:
     explicit ScreenReader(ViewerMachine& pc) : pc_(pc) {}
@@ -30,18 +33,18 @@ class ScreenReader {
         case adapter::ega:
         case adapter::vga:
             if (displayGeometry.screenPitch == 320) return m.memory.read8(0xA0000 + y * 320 + x);
-            m.io.out8(0x3CE, 4);
-            m.io.out8(0x3CF, uint8_t(plane));
-            return m.memory.read8(0xA0000 + y * 80 + x);
-        default: {
-            uint32_t linear = y * 640 + x;
-            SelectBank(uint16_t(linear >> 16));
-            return m.memory.read8(0xA0000 + (linear & 0xFFFF));
-        }
+            return displayMemory().plane(plane, y * 80 + x);
+        default:
+            // Chain-4 puts byte n of the 640-byte lines at byte n of the store.
+            return displayMemory().store()[y * 640 + x];
         }
     }
 
   private:
+    vpc::VgaMemory& displayMemory() {
+        return dynamic_cast<vpc::VgaAdapter&>(pc_.machine().display()).memory();
+    }
+
     ViewerMachine& pc_;
 };
 
