@@ -26,7 +26,16 @@ std::unique_ptr<DisplayAdapter> plain(const FontSets& fonts, const DisplayOption
 }
 
 std::unique_ptr<DisplayAdapter> vesa(const FontSets& fonts, const DisplayOptions& options) {
-    return makeVesaAdapter(fonts, options.vesaGranularityKb);
+    return makeVesaAdapter(
+        fonts, {options.vesaGranularityKb, options.vesaModeList, options.vesaWindowFunction});
+}
+
+std::unique_ptr<DisplayAdapter> trident(const FontSets& fonts, const DisplayOptions& options) {
+    return makeTridentAdapter(fonts, options.tridentVersion);
+}
+
+std::unique_ptr<DisplayAdapter> et4000(const FontSets& fonts, const DisplayOptions& options) {
+    return makeEt4000Adapter(fonts, options.et4000StartAddressHeld);
 }
 
 const std::array<Entry, 11> machines = {{
@@ -34,9 +43,9 @@ const std::array<Entry, 11> machines = {{
     {"vga", plain<makeVgaAdapter>},
     {"paradise", plain<makeParadiseAdapter>},
     {"ati", plain<makeAtiAdapter>},
-    {"trident", plain<makeTridentAdapter>},
+    {"trident", trident},
     {"oak", plain<makeOakAdapter>},
-    {"et4000", plain<makeEt4000Adapter>},
+    {"et4000", et4000},
     {"ega", plain<makeEgaAdapter>},
     {"cga", plain<makeCgaAdapter>},
     {"hercules", plain<makeHerculesAdapter>},

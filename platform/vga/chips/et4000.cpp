@@ -35,7 +35,8 @@ constexpr std::array<ExtendedRegisterInfo, 2> sequencerRegisters = {{
 
 class Et4000 : public SuperVga {
   public:
-    explicit Et4000(const FontSets& fonts) : SuperVga(fonts, 1024 * 1024) {}
+    Et4000(const FontSets& fonts, bool startAddressHeld)
+        : SuperVga(fonts, 1024 * 1024), startAddressHeld_(startAddressHeld) {}
 
     void programForMode(const VideoMode&) override { out8(segmentSelectPort, 0x00); }
 
@@ -64,7 +65,8 @@ class Et4000 : public SuperVga {
         if (isCrtcDataPort(port)) {
             uint8_t index = registers().crtc.regs.index();
             if (!crtc_.has(index)) return false;
-            if (open(index)) crtc_.write(index, value);
+            if (open(index) && (index != startAddressExtension || startAddressHeld_))
+                crtc_.write(index, value);
             return true;
         }
         if (port == Sequencer::dataPort)
@@ -111,12 +113,13 @@ class Et4000 : public SuperVga {
     uint8_t modeControl_ = 0;
     uint8_t segmentSelect_ = 0;
     uint8_t attributeMiscellaneous_ = 0;
+    bool startAddressHeld_;
 };
 
 } // namespace
 
-std::unique_ptr<DisplayAdapter> makeEt4000Adapter(const FontSets& fonts) {
-    return std::make_unique<Et4000>(fonts);
+std::unique_ptr<DisplayAdapter> makeEt4000Adapter(const FontSets& fonts, bool startAddressHeld) {
+    return std::make_unique<Et4000>(fonts, startAddressHeld);
 }
 
 } // namespace vpc

@@ -12,7 +12,6 @@ namespace vpc {
 namespace {
 
 constexpr uint8_t versionIndex = 0x0B;
-constexpr uint8_t version8900C = 0x04;
 constexpr uint8_t modeControl2 = 0x0D, modeControl1 = 0x0E;
 constexpr uint8_t bankInversion = 0x02;
 
@@ -37,7 +36,8 @@ constexpr std::array<ExtendedRegisterInfo, 2> crtcRegisters = {{
 
 class TridentVga : public SuperVga {
   public:
-    explicit TridentVga(const FontSets& fonts) : SuperVga(fonts, 512 * 1024) {}
+    TridentVga(const FontSets& fonts, uint8_t version)
+        : SuperVga(fonts, 512 * 1024), version_(version) {}
 
     void programForMode(const VideoMode&) override {
         readIndexed(Sequencer::indexPort, versionIndex); // new mode
@@ -83,7 +83,7 @@ class TridentVga : public SuperVga {
     std::optional<uint8_t> readSequencer(uint8_t index) {
         if (index == versionIndex) {
             newMode_ = true;
-            return version8900C;
+            return version_;
         }
         if (index == modeControl1 || index == modeControl2)
             return (newMode_ ? newModeRegs_ : oldMode_).read(index);
@@ -94,13 +94,14 @@ class TridentVga : public SuperVga {
     ExtendedRegisterFile<oldModeRegisters.size()> oldMode_{oldModeRegisters};
     ExtendedRegisterFile<newModeRegisters.size()> newModeRegs_{newModeRegisters};
     ExtendedRegisterFile<crtcRegisters.size()> crtc_{crtcRegisters};
+    uint8_t version_;
     bool newMode_ = false;
 };
 
 } // namespace
 
-std::unique_ptr<DisplayAdapter> makeTridentAdapter(const FontSets& fonts) {
-    return std::make_unique<TridentVga>(fonts);
+std::unique_ptr<DisplayAdapter> makeTridentAdapter(const FontSets& fonts, uint8_t version) {
+    return std::make_unique<TridentVga>(fonts, version);
 }
 
 } // namespace vpc

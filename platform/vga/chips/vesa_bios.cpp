@@ -67,11 +67,11 @@ constexpr uint8_t packedPixel = 0x04;
 } // namespace
 
 std::unique_ptr<VideoBios> VesaVga::makeBios() {
-    return std::make_unique<VesaBios>(*this, granularityKb_);
+    return std::make_unique<VesaBios>(*this, answers_);
 }
 
-VesaBios::VesaBios(VesaVga& vga, uint32_t granularityKb)
-    : SuperVgaBios(vga, internalMode, {}), chip_(vga), granularityKb_(granularityKb) {
+VesaBios::VesaBios(VesaVga& vga, const VesaBiosAnswers& answers)
+    : SuperVgaBios(vga, internalMode, {}), chip_(vga), answers_(answers) {
     setFunction(0x4F, [this](pc::Registers& r) { vesaService(r); });
     machine().routines.install({video_rom::segment, windowFunctionOffset},
                                [this](pc::Registers& r) { windowControl(r); });
@@ -87,8 +87,9 @@ std::string VesaBios::modeName() const {
 void VesaBios::writeRomExtras(uint8_t* rom) {
     rom[windowFunctionOffset] = retfOpcode;
     std::memcpy(rom + oemStringOffset, oemString, sizeof oemString);
-    const uint16_t modes[] = {mode640x480x256, endOfList};
-    std::memcpy(rom + modeListOffset, modes, sizeof modes);
+    const VesaModeList& modes = answers_.modeList;
+    std::memcpy(rom + modeListOffset, modes.data(), sizeof modes);
+    std::memcpy(rom + modeListOffset + sizeof modes, &endOfList, sizeof endOfList);
 }
 
 // Any mode set puts the window back at the start of display memory.
@@ -149,12 +150,14 @@ void VesaBios::modeInformation(pc::Registers& r) {
     poke16(block + info::attributes, info::modeAttributes);
     poke8(block + info::windowAAttributes, info::windowReadWrite);
     poke8(block + info::windowBAttributes, 0);
-    poke16(block + info::granularity, uint16_t(granularityKb_));
+    poke16(block + info::granularity, uint16_t(answers_.granularityKb));
     poke16(block + info::windowSize, windowKb);
     poke16(block + info::windowASegment, 0xA000);
     poke16(block + info::windowBSegment, 0);
-    poke16(block + info::windowFunction, windowFunctionOffset);
-    poke16(block + info::windowFunction + 2, video_rom::segment);
+    if (answers_.windowFunction) {
+        poke16(block + info::windowFunction, windowFunctionOffset);
+        poke16(block + info::windowFunction + 2, video_rom::segment);
+    }
     poke16(block + info::bytesPerLine, 640);
     poke16(block + info::width, 640);
     poke16(block + info::height, 480);
@@ -201,7 +204,7 @@ void VesaBios::windowControl(pc::Registers& r) {
         r.ax = succeeded;
         return;
     }
-    uint32_t offset = uint32_t(r.dx) * granularityKb_ * 1024;
+    uint32_t offset = uint32_t(r.dx) * answers_.granularityKb * 1024;
     if (offset >= VesaVga::memoryBytes) {
         r.ax = failed;
         return;
@@ -211,8 +214,9 @@ void VesaBios::windowControl(pc::Registers& r) {
     r.ax = succeeded;
 }
 
-std::unique_ptr<DisplayAdapter> makeVesaAdapter(const FontSets& fonts, uint32_t granularityKb) {
-    return std::make_unique<VesaVga>(fonts, granularityKb);
+std::unique_ptr<DisplayAdapter> makeVesaAdapter(const FontSets& fonts,
+                                                const VesaBiosAnswers& answers) {
+    return std::make_unique<VesaVga>(fonts, answers);
 }
 
 } // namespace vpc

@@ -5,6 +5,7 @@
 // through window A at A000h, 64 KB, positioned in units of the window granularity.
 #pragma once
 
+#include "platform/vga/chips/chip_sets.h"
 #include "platform/vga/chips/super_vga.h"
 
 #include <cstdint>
@@ -17,8 +18,8 @@ class VesaVga : public SuperVga {
   public:
     static constexpr uint32_t memoryBytes = 1024 * 1024;
 
-    VesaVga(const FontSets& fonts, uint32_t granularityKb)
-        : SuperVga(fonts, memoryBytes), granularityKb_(granularityKb) {}
+    VesaVga(const FontSets& fonts, const VesaBiosAnswers& answers)
+        : SuperVga(fonts, memoryBytes), answers_(answers) {}
 
     void setWindow(uint32_t offset) { mapBanks(offset, offset); }
 
@@ -26,7 +27,7 @@ class VesaVga : public SuperVga {
     std::unique_ptr<VideoBios> makeBios() override;
 
   private:
-    uint32_t granularityKb_;
+    VesaBiosAnswers answers_;
 };
 
 class VesaBios : public SuperVgaBios {
@@ -40,7 +41,7 @@ class VesaBios : public SuperVgaBios {
     static constexpr uint16_t oemStringOffset = 0x0300;
     static constexpr uint16_t modeListOffset = 0x0340;
 
-    VesaBios(VesaVga& vga, uint32_t granularityKb);
+    VesaBios(VesaVga& vga, const VesaBiosAnswers& answers);
 
     uint16_t windowPosition() const { return windowPosition_; }
 
@@ -58,7 +59,7 @@ class VesaBios : public SuperVgaBios {
     void windowControl(pc::Registers& r);
 
     VesaVga& chip_;
-    uint32_t granularityKb_;
+    VesaBiosAnswers answers_;
     uint16_t vesaMode_ = 0; // 0 while a VGA mode is set
     uint16_t windowPosition_ = 0;
 };
