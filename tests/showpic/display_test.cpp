@@ -69,11 +69,19 @@ struct ShowCase {
     uint8_t biosMode; // the data area's mode after the run (/DIS keeps it)
     uint16_t width, height;
     uint32_t granularityKb = 64;
+    bool windowFunction = true; // else the VESA BIOS names none: banks through INT 10h 4F05h
 };
 
 std::ostream& operator<<(std::ostream& out, const ShowCase& c) {
     return out << c.machine << " " << c.picture.width << "x" << c.picture.height << "x"
-               << c.picture.bitsPerPixel << (c.picture.runLength ? " rle" : " raw");
+               << c.picture.bitsPerPixel << (c.picture.runLength ? " rle" : " raw")
+               << (c.windowFunction ? "" : " int 10h");
+}
+
+vpc::PcConfig machineFor(const ShowCase& c) {
+    vpc::PcConfig config = onMachine(c.machine, c.granularityKb);
+    config.display.vesaWindowFunction = c.windowFunction;
+    return config;
 }
 
 constexpr TestPicture large{.width = 640, .height = 480, .bitsPerPixel = 8};
@@ -123,20 +131,26 @@ const ShowCase showCases[] = {
      0x07,
      720,
      348},
+    {"vesa", large, adapter::vesa, 0x70, 640, 480, 64, false},
+    {"vesa", largeRle, adapter::vesa, 0x70, 640, 480, 16, false},
 };
 
 class EveryMachineShows : public ::testing::TestWithParam<ShowCase> {};
 
 TEST_P(EveryMachineShows, ThePictureInItsMode) {
     const ShowCase& c = GetParam();
-    ViewerMachine pc(testPictureFile(c.picture), " /DIS /W00", {},
-                     onMachine(c.machine, c.granularityKb));
+    ViewerMachine pc(testPictureFile(c.picture), " /DIS /W00", {}, machineFor(c));
     ASSERT_EQ(pc.runViewer().code, 0);
     EXPECT_EQ(AdapterCode, c.adapter);
     EXPECT_EQ(bankedMode != 0, IsSuperVgaCode(c.adapter));
     EXPECT_EQ(pc.videoMode(), c.biosMode);
     EXPECT_EQ(displayGeometry.screenWidth, c.width);
     EXPECT_EQ(displayGeometry.screenHeight, c.height);
+    if (!c.windowFunction) { // no window function named: every bank went through INT 10h
+        EXPECT_EQ(vesaModeBuffer[0x0C] | vesaModeBuffer[0x0D] << 8 | vesaModeBuffer[0x0E] << 16 |
+                      vesaModeBuffer[0x0F] << 24,
+                  0);
+    }
     picture::Pixels pixels =
         patternPixels(c.picture.width, c.picture.height, c.picture.bitsPerPixel);
     int bits = c.picture.bitsPerPixel;
@@ -161,8 +175,7 @@ TEST_P(EveryMachineShows, ThePictureInItsMode) {
 TEST_P(EveryMachineShows, TheCrossingLinesWhole) {
     const ShowCase& c = GetParam();
     if (!IsSuperVgaCode(c.adapter) || c.picture.width != 640) GTEST_SKIP();
-    ViewerMachine pc(testPictureFile(c.picture), " /DIS /W00", {},
-                     onMachine(c.machine, c.granularityKb));
+    ViewerMachine pc(testPictureFile(c.picture), " /DIS /W00", {}, machineFor(c));
     ASSERT_EQ(pc.runViewer().code, 0);
     picture::Pixels pixels = patternPixels(640, 480, 8);
     ScreenReader screen(pc);
