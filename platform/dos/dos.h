@@ -9,6 +9,7 @@
 
 #include "platform/core/machine.h"
 #include "platform/dos/console.h"
+#include "platform/dos/dos_version.h"
 #include "platform/dos/drive_c.h"
 #include "platform/dos/memory_arena.h"
 
@@ -27,6 +28,7 @@
 namespace vpc {
 
 struct DosConfig {
+    DosVersion version = dos500;
     std::filesystem::path driveC = "."; // the host directory drive C: shows
     // The environment of the first program, one NAME=value each.
     std::vector<std::string> environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
@@ -157,6 +159,8 @@ class Dos {
     void breakState(pc::Registers& r); // 33h
     void setPsp(pc::Registers& r);     // 50h
     void getPsp(pc::Registers& r);     // 51h, 62h
+    // Whether the function came with DOS `major` or before; if not, AL = 0 as DOS 2 returns.
+    bool since(uint8_t major, pc::Registers& r);
 
     // fcb_services.cpp
     void parseFileName(pc::Registers& r); // 29h

@@ -1,7 +1,7 @@
 // A new process: its environment block, its memory block and the PSP at the start of it.
 //
-// The environment holds NAME=value strings, each ending in NUL, an empty string, then (as
-// since DOS 3) the word 0001h and the program's own path. The PSP is DOS's 256-byte header of
+// The environment holds NAME=value strings, each ending in NUL, an empty string, then (since
+// DOS 3) the word 0001h and the program's own path. The PSP is DOS's 256-byte header of
 // the program, the program's image follows it at PSP + 10h.
 #include "platform/dos/dos.h"
 #include "platform/dos/fcb_name.h"
@@ -109,8 +109,10 @@ void Dos::writePsp(uint16_t psp, uint16_t blockEnd, uint16_t parent, uint16_t en
     poke16(psp, 0x36, psp);
     poke16(psp, 0x38, 0xFFFF);
     poke16(psp, 0x3A, 0xFFFF);
-    poke16(psp, 0x40, 0x0005); // the version AH=30h reports to this program
-    poke8(psp, 0x50, 0xCD);    // INT 21h, RETF
+    // Since DOS 5: the version AH=30h reports to this program.
+    if (config_.version.major >= 5)
+        poke16(psp, 0x40, uint16_t(config_.version.minor << 8 | config_.version.major));
+    poke8(psp, 0x50, 0xCD); // INT 21h, RETF
     poke8(psp, 0x51, 0x21);
     poke8(psp, 0x52, 0xCB);
     for (std::size_t i = 0; i < 16; ++i) {
@@ -129,10 +131,12 @@ void Dos::writePsp(uint16_t psp, uint16_t blockEnd, uint16_t parent, uint16_t en
 std::optional<uint16_t> Dos::startProcess(const NewProcess& process, MemoryError& error) {
     std::vector<uint8_t> environment = process.strings;
     environment.push_back(0);
-    environment.push_back(1);
-    environment.push_back(0);
-    environment.insert(environment.end(), process.path.begin(), process.path.end());
-    environment.push_back(0);
+    if (config_.version.major >= 3) {
+        environment.push_back(1);
+        environment.push_back(0);
+        environment.insert(environment.end(), process.path.begin(), process.path.end());
+        environment.push_back(0);
+    }
     MemoryResult env = arena_.allocate(paragraphsFor(environment.size()), MemoryArena::ownerDos);
     if (env.error != MemoryError::none) {
         error = env.error;

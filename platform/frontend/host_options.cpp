@@ -146,6 +146,7 @@ class Parser {
         return "";
     }
     std::string driveC(std::string_view value);
+    std::string dosVersion(std::string_view value);
     std::string console(std::string_view value);
 
     const HostOptionsConfig& config_;
@@ -162,6 +163,7 @@ const Parser::Option Parser::table[] = {
     {"until", Kind::Value, &Parser::until, "T"},
     {"stdin", Kind::Flag, &Parser::standardInput, ""},
     {"drive-c", Kind::Value, &Parser::driveC, "DIR"},
+    {"dos-version", Kind::Value, &Parser::dosVersion, "5.00|2.11"},
     {"console", Kind::Value, &Parser::console, "ansi|text|none"},
 };
 
@@ -240,6 +242,16 @@ std::string Parser::until(std::string_view value) {
 std::string Parser::driveC(std::string_view value) {
     if (value.empty()) return "needs a directory";
     options.driveC = value;
+    return "";
+}
+
+std::string Parser::dosVersion(std::string_view value) {
+    if (value == "5.00")
+        options.dosVersion = dos500;
+    else if (value == "2.11")
+        options.dosVersion = dos211;
+    else
+        return "the DOS versions are 5.00 and 2.11";
     return "";
 }
 
@@ -367,6 +379,7 @@ std::string hostUsage(std::string_view programName, const HostOptionsConfig& con
   --until=T               stop after T virtual seconds
   --stdin                 the host's standard input becomes DOS standard input
   --drive-c=DIR           the directory that is drive C: (default: the current directory)
+  --dos-version=5.00|2.11 the DOS the PC runs (default 5.00); 2.11 lacks what DOS 3 brought
   --console=ansi|text|none  what of the DOS console reaches standard output: the text with
                           its colours and cursor moves (ansi), the text alone (text), nothing
                           (default: text when a window may open and standard output is a

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dos/console.h"
+#include "platform/dos/dos_version.h"
 #include "platform/frontend/key_names.h"
 
 #include <cstdint>
@@ -51,6 +52,7 @@ struct HostOptions {
     std::optional<uint64_t> untilNs;
     bool stdinInput = false;
     std::string driveC = ".";             // the host directory drive C: shows
+    DosVersion dosVersion = dos500;       // the DOS it runs
     std::optional<ConsoleMirror> console; // none given: the runner chooses
     bool help = false;
     std::map<std::string, std::string> extra; // the program's own options, by name without "--"

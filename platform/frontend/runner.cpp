@@ -138,6 +138,7 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     pcConfig.display = display;
     pcConfig.powerOnHundredths = powerOnHundredths(options);
     pcConfig.driveC = options.driveC;
+    pcConfig.dosVersion = options.dosVersion;
     if (options.stdinInput) pcConfig.hostStdin = hostStdinByte;
     pcConfig.consoleMirror = consoleMirrorFor(options);
     auto pc = std::make_unique<VirtualPc>(pcConfig, fonts);

@@ -21,6 +21,7 @@ VirtualPc::VirtualPc(const PcConfig& config, const FontSets& fonts) {
     if (!display) throw std::invalid_argument("no machine named " + config.machine);
     machine.setDisplayAdapter(std::move(display));
     DosConfig dosConfig;
+    dosConfig.version = config.dosVersion;
     dosConfig.driveC = config.driveC;
     dosConfig.hostStdin = config.hostStdin;
     dosConfig.consoleMirror = config.consoleMirror;

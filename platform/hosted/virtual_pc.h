@@ -4,6 +4,7 @@
 
 #include "platform/core/machine.h"
 #include "platform/dos/console.h"
+#include "platform/dos/dos_version.h"
 #include "platform/hosted/display_factory.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct PcConfig {
     DisplayOptions display;                        // and its settings
     uint32_t powerOnHundredths = 0;                // time of day at power-on
     std::string driveC = ".";                      // the host directory that is drive C:
+    DosVersion dosVersion = dos500;                // the DOS it runs
     std::function<int()> hostStdin; // set: DOS standard input reads this (-1 at the end)
     ConsoleMirror consoleMirror = ConsoleMirror::ansi; // what of the console reaches stdout
 };

@@ -78,6 +78,43 @@ TEST(DosVersion, IsFivePointZero) {
     EXPECT_EQ(r.ah(), 0);
 }
 
+// DOS 2.11 has no AH=62h (it answers AL = 0 and leaves BX), no AH=33h AL=05h or 06h, no
+// path after the environment and no version word at PSP:40h; AH=51h is there in both.
+TEST(DosVersion, EachVersionHasWhatCameWithIt) {
+    struct Case {
+        DosVersion version;
+        uint16_t ax;        // of AH=30h
+        bool pspCall;       // AH=62h
+        uint16_t bootDrive; // AL after AH=33h AL=05h: 05h when it answers, else FFh
+        uint16_t environmentParagraphs;
+        uint16_t pspVersion; // PSP:40h
+    };
+    for (Case c : {Case{dos500, 0x0005, true, 0x05, 2, 0x0005},
+                   Case{dos211, 0x0B02, false, 0xFF, 1, 0x0000}}) {
+        DosConfig config;
+        config.version = c.version;
+        config.environment = {"PATH=C:\\"};
+        DosMachine pc(config);
+        uint16_t psp = pc.dos.createProcess("C:\\DEMO.EXE", "");
+        EXPECT_EQ(call(pc, 0x3000).ax, c.ax);
+        pc::Registers r{};
+        r.ax = 0x6200;
+        r.bx = 0x1234;
+        r = pc.call(0x21, r);
+        EXPECT_EQ(r.bx, c.pspCall ? psp : 0x1234);
+        EXPECT_EQ(r.al(), 0);
+        EXPECT_EQ(call(pc, 0x5100).bx, psp);
+        EXPECT_EQ(call(pc, 0x3305).al(), c.bootDrive);
+        EXPECT_EQ(call(pc, 0x3306).al() == 0xFF, !c.pspCall);
+        EXPECT_EQ(call(pc, 0x3300).al(), 0x00);
+        uint16_t environment = pc.peek16(psp, 0x2C);
+        EXPECT_EQ(pc.peek(environment, 0, 10), std::string("PATH=C:\\\0\0", 10));
+        EXPECT_EQ(pc.peek16(uint16_t(environment - 1), 3), c.environmentParagraphs);
+        EXPECT_EQ(pc.peek16(psp, 0x40), c.pspVersion);
+        EXPECT_EQ(pc.warnings.size(), c.pspCall ? 0u : 1u) << "the missing call is named once";
+    }
+}
+
 TEST(DosBreak, StateIsKeptAndBreakOnChecksOtherFunctions) {
     DosMachine pc;
     EXPECT_EQ(call(pc, 0x3300).dl(), 0);

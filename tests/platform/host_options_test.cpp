@@ -34,6 +34,8 @@ TEST(HostOptions, DefaultsWithoutArguments) {
     EXPECT_FALSE(o.untilNs);
     EXPECT_FALSE(o.stdinInput);
     EXPECT_EQ(o.driveC, ".");
+    EXPECT_EQ(o.dosVersion.major, 5);
+    EXPECT_EQ(o.dosVersion.minor, 0);
     EXPECT_FALSE(o.help);
     EXPECT_TRUE(o.extra.empty());
     EXPECT_EQ(o.commandTail, "");
@@ -77,6 +79,9 @@ TEST(HostOptions, EveryOptionIsStored) {
     EXPECT_EQ(parsed({"--console=text"}).console, ConsoleMirror::text);
     EXPECT_EQ(parsed({"--console=none"}).console, ConsoleMirror::none);
     EXPECT_EQ(parsed({"--clock=7:05:00"}).clock->sinceMidnightNs(), 25500'000'000'000u);
+    EXPECT_EQ(parsed({"--dos-version=2.11"}).dosVersion.major, 2);
+    EXPECT_EQ(parsed({"--dos-version=2.11"}).dosVersion.minor, 11);
+    EXPECT_EQ(parsed({"--dos-version=5.00"}).dosVersion.major, 5);
 }
 
 TEST(HostOptions, TimesAreExactNanoseconds) {
@@ -192,6 +197,8 @@ TEST(HostOptions, ErrorsNameTheOffendingArgument) {
         {{"--picture=a", "--picture=b"}, "--picture=b", "given more than once"},
         {{"--console=vt100"}, "--console=vt100", "the console mirror is ansi, text or none"},
         {{"--console=text", "--console=none"}, "--console=none", "given more than once"},
+        {{"--dos-version=3.30"}, "--dos-version=3.30", "the DOS versions are 5.00 and 2.11"},
+        {{"--dos-version=2.1"}, "--dos-version=2.1", "the DOS versions are 5.00 and 2.11"},
         {{"--frobnicate"}, "--frobnicate", "unknown option"},
         {{"--Headless"}, "--Headless", "unknown option"},
         {{std::string(126, 'x')}, "DOS arguments", "the command tail has 127 characters"},
@@ -225,6 +232,7 @@ TEST(HostOptions, UsageListsEveryOptionTheProgramsOwnTheMachinesAndTheWindowKeys
                                "--until=T",
                                "--stdin",
                                "--drive-c=DIR",
+                               "--dos-version=5.00|2.11",
                                "--console=ansi|text|none",
                                "--help",
                                "--picture=FILE",
