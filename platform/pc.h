@@ -76,6 +76,15 @@ void enableInterrupts();
 // what it keeps of its memory block when it gives the rest back.
 uint16_t programParagraphs();
 
+// The segment of the program's PSP, as every DOS since 2.0 hands it over in DS and ES when
+// the program starts.
+uint16_t programPsp();
+
+// Where a place in the program's code lies as loaded: the code segment and the offset in
+// it. For a DOS executable the offset is the one its link map gives; on the virtual PC it
+// is the place's offset in the host executable (as nm shows it), modulo 64 KB.
+FarPointer codeAddress(const void* place);
+
 // Called by busy-wait loops: lets time pass until something may have changed.
 void idle();
 

@@ -71,7 +71,9 @@ class Machine {
     // Program handlers and program data made visible at far addresses.
     pc::FarPointer registerProgramHandler(void (*handler)());
     pc::FarPointer mapProgramData(const void* object, uint16_t size);
+    // The segment of the running program's load image, PSP + 10h (DOS sets it).
     void setProgramCodeSegment(uint16_t segment) { programCodeSegment_ = segment; }
+    uint16_t programCodeSegment() const { return programCodeSegment_; }
 
     // Devices.
     void setDisplayAdapter(std::unique_ptr<DisplayAdapter> adapter);

@@ -17,6 +17,10 @@ Machine& boundMachine() {
 }
 } // namespace vpc
 
+// Where the linker put the start of the executable's image: with it a code address
+// becomes the offset nm shows, wherever the image was loaded.
+extern "C" const char __executable_start[];
+
 namespace pc {
 
 using vpc::AddressSpace;
@@ -86,6 +90,17 @@ void enableInterrupts() {
 // kind holds, 64 KB.
 uint16_t programParagraphs() {
     return 0x1000;
+}
+
+// DOS puts the PSP in the 256 bytes below the load image.
+uint16_t programPsp() {
+    return uint16_t(vpc::bound->programCodeSegment() - 0x10);
+}
+
+FarPointer codeAddress(const void* place) {
+    uintptr_t offset =
+        reinterpret_cast<uintptr_t>(place) - reinterpret_cast<uintptr_t>(__executable_start);
+    return FarPointer{vpc::bound->programCodeSegment(), uint16_t(offset)};
 }
 
 void idle() {

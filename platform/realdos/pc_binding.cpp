@@ -163,4 +163,13 @@ uint16_t programParagraphs() {
     return uint16_t(DataSegment() - realdos::pspSegment + (uint32_t(realdos::stackTop) + 15) / 16);
 }
 
+uint16_t programPsp() {
+    return realdos::pspSegment;
+}
+
+// The code is linked at offset 0 of its segment, so a code address is its offset in CS.
+FarPointer codeAddress(const void* place) {
+    return FarPointer{CodeSegment(), uint16_t(reinterpret_cast<uintptr_t>(place))};
+}
+
 } // namespace pc

@@ -137,6 +137,28 @@ void CheckHandler() {
     pc::interrupt(0x21, back);
 }
 
+__attribute__((noinline)) void FirstPlace() {
+    __asm__ volatile("");
+}
+__attribute__((noinline)) void SecondPlace() {
+    __asm__ volatile("");
+}
+
+// The PSP DOS gave the program, and the places of its code in the load image after it.
+void CheckProgramPlace() {
+    uint16_t psp = pc::programPsp();
+    Check(psp == Dos(0x6200).bx, "programPsp is the PSP that AH=62h names");
+    Check(pc::read8(psp, 0) == 0xCD && pc::read8(psp, 1) == 0x20, "the PSP begins with INT 20h");
+    auto first = reinterpret_cast<uintptr_t>(FirstPlace);
+    auto second = reinterpret_cast<uintptr_t>(SecondPlace);
+    pc::FarPointer a = pc::codeAddress(reinterpret_cast<const void*>(first));
+    pc::FarPointer b = pc::codeAddress(reinterpret_cast<const void*>(second));
+    Check(a.segment == uint16_t(psp + 0x10) && b.segment == a.segment,
+          "codeAddress gives the load image's segment, PSP + 10h");
+    Check(uint16_t(b.offset - a.offset) == uint16_t(second - first),
+          "codeAddress keeps the distance between two places");
+}
+
 void CheckPorts() {
     // The CRTC's cursor location high register, read back, at the port the BIOS data area
     // names (3D4h for colour cards, 3B4h for monochrome ones).
@@ -157,7 +179,7 @@ void RunBindingCheck() {
     pc::Registers shrink{};
     shrink.ax = 0x4A00;
     shrink.bx = pc::programParagraphs();
-    shrink.es = Dos(0x6200).bx;
+    shrink.es = pc::programPsp();
     pc::interrupt(0x21, shrink);
     Check(!shrink.carry(), "DOS fits the memory block to the program");
     uint16_t block = AllocateBlock(0x1100);
@@ -165,6 +187,7 @@ void RunBindingCheck() {
     if (block != 0) CheckMemory(block);
     CheckInterrupts();
     CheckHandler();
+    CheckProgramPlace();
     CheckPorts();
     Print(failures == 0 ? "machine interface: all checks passed"
                         : "machine interface: checks failed");
