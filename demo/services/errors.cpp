@@ -1,9 +1,9 @@
 // The fatal error path: the ErrorReport through DOS direct console output, the key wait,
 // and the end of the program.
 //
-// The failing call's location is the program's code segment (PSP + 10h) and the offset of
-// the call's return address from StartProgram, taken modulo 64 KB: the same call always
-// reports the same address in a given build.
+// The failing call's location is the return address of the call, in the program's code
+// segment as loaded and at the offset the DOS executable's link map gives it: the map's
+// function that holds the offset made the call.
 #include "demo/services/layer.h"
 #include "demo/services/system.h"
 #include "platform/pc.h"
@@ -13,7 +13,6 @@ namespace demo {
 namespace {
 
 constexpr char moduleName[] = "DEMO    "; // the main module, in 8 characters
-constexpr uint16_t pspParagraphs = 0x10;
 // A short pause before the key wait, so that a key still held is let go first.
 constexpr int delayPasses = 200;
 constexpr int delayLoops = 1000;
@@ -33,16 +32,6 @@ void WriteHex(uint16_t value) {
         WriteByte(uint8_t(digits[(value >> shift) & 0xF]));
 }
 
-uint16_t CodeSegment() {
-    uint16_t psp = layer::startup.psp != 0 ? layer::startup.psp : layer::Dos(0x6200).bx;
-    return uint16_t(psp + pspParagraphs);
-}
-
-uint16_t CodeOffset(const void* failingCall) {
-    return uint16_t(reinterpret_cast<uintptr_t>(failingCall) -
-                    reinterpret_cast<uintptr_t>(&StartProgram));
-}
-
 void WriteReport(int16_t number, const void* failingCall) {
     Write("\r\n");
     Write(ErrorMessage(number));
@@ -50,9 +39,10 @@ void WriteReport(int16_t number, const void* failingCall) {
     Write("module ");
     Write(moduleName);
     Write(" at address ");
-    WriteHex(CodeSegment());
+    pc::FarPointer location = pc::codeAddress(failingCall);
+    WriteHex(location.segment);
     Write(":");
-    WriteHex(CodeOffset(failingCall));
+    WriteHex(location.offset);
     Write("\r\n");
 }
 
@@ -89,6 +79,9 @@ const char* ErrorMessage(int16_t number) {
 void RunTimeError(int16_t number, const void* failingCall) {
     WriteReport(number, failingCall);
     if (layer::startup.consoleInput && layer::startup.consoleOutput) WaitForKey();
+    // The cursor goes below the report, where DOS's output left it, so that the next
+    // prompt does not overwrite it.
+    layer::TakeBiosCursor();
     layer::FinishProgram();
 }
 

@@ -74,6 +74,8 @@ void LoadStandardAttributes();
 
 // The BIOS cursor of page 0 to the TextCursor.
 void PlaceBiosCursor();
+// The TextCursor from the BIOS cursor of the page shown, where DOS's output left it.
+void TakeBiosCursor();
 // Column 1 of the next row; on row 24 (or 25) rows 1..24 scroll up and the row stays 24.
 void EndOfLine();
 // The attribute (text) or colour (Screen) that printed characters take.

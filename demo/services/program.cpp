@@ -101,11 +101,10 @@ void RecordDisplay() {
     s.columns = now.columns;
     s.rows = now.rows;
     s.page = now.page;
-    pc::Registers cursor = layer::VideoBios(0x0300, uint16_t(now.page << 8));
-    s.cursorShape = cursor.cx;
+    s.cursorShape = layer::VideoBios(0x0300, uint16_t(now.page << 8)).cx;
     s.vga = HasVga();
     layer::display = {0, 7, 0, now.columns, now.rows};
-    TextCursor = {uint8_t(cursor.dh() + 1), uint8_t(cursor.dl() + 1)};
+    layer::TakeBiosCursor();
 }
 
 // The start-up mode again if the display is not in it; the attribute registers, page and
@@ -175,7 +174,7 @@ void StartProgram() {
         pc::Registers r{};
         pc::interrupt(0x20, r); // DOS 1 ends a program only this way
     }
-    layer::startup.psp = layer::Dos(0x6200).bx;
+    layer::startup.psp = pc::programPsp();
     RecordDisplay();
     layer::startup.consoleInput = IsConsole(0, stdinDevice);
     layer::startup.consoleOutput = IsConsole(1, stdoutDevice);

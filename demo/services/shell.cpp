@@ -155,9 +155,9 @@ void RunShellCommand(Text command) {
 
     layer::RetakeSystemState();
     layer::RetakeMemory();
-    pc::Registers cursor = layer::VideoBios(0x0300, uint16_t(pc::read8(0x0040, 0x0062) << 8));
-    TextCursor = {uint8_t(cursor.dh() + 1), uint8_t(cursor.dl() + 1)};
-    if (TextCursor.row > layer::textWindowRows) layer::EndOfLine();
+    // The TextCursor follows what the interpreter printed. A cursor it left on row 25 (below
+    // a full-screen picture) stays there: moving on to a fresh line would scroll the picture.
+    layer::TakeBiosCursor();
 
     if (r.carry())
         RunTimeError(r.ax == notEnoughMemory ? error::outOfMemory : error::illegalFunctionCall,

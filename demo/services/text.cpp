@@ -83,6 +83,13 @@ void PlaceBiosCursor() {
     VideoBios(0x0200, 0, 0, uint16_t((TextCursor.row - 1) << 8 | (TextCursor.column - 1)));
 }
 
+void TakeBiosCursor() {
+    constexpr uint16_t biosDataSegment = 0x0040, activePageOffset = 0x0062;
+    uint8_t page = pc::read8(biosDataSegment, activePageOffset);
+    pc::Registers cursor = VideoBios(0x0300, uint16_t(page << 8));
+    TextCursor = {uint8_t(cursor.dh() + 1), uint8_t(cursor.dl() + 1)};
+}
+
 void EndOfLine() {
     TextCursor.column = 1;
     if (TextCursor.row < textWindowRows) {

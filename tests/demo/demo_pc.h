@@ -107,6 +107,14 @@ class DemoPc {
     }
 
     uint8_t videoMode() { return peek8(0x40, 0x49); }
+    // The character and the attribute in a cell of the 80-column text screen (1-based).
+    uint8_t character(int row, int column) { return peek8(0xB800, TextCell(row, column)); }
+    uint8_t attribute(int row, int column) {
+        return peek8(0xB800, uint16_t(TextCell(row, column) + 1));
+    }
+    static uint16_t TextCell(int row, int column) {
+        return uint16_t(((row - 1) * 80 + column - 1) * 2);
+    }
     // The BIOS cursor of page 0 as a 1-based row and column.
     std::pair<int, int> biosCursor() {
         uint16_t word = peek16(0x40, 0x50);

@@ -142,6 +142,44 @@ TEST_F(ServicesTest, TheSameCallReportsTheSameAddress) {
     EXPECT_NE(AddressIn(pc.console), first) << "another call, another address";
 }
 
+// The report's address is where the failing call returns to: in the code segment the
+// program was loaded at, a few bytes into the function that made the call.
+TEST_F(ServicesTest, TheReportedAddressIsInTheCallingFunction) {
+    EXPECT_EQ(ErrorOf(FailAtOnePlace), error::illegalFunctionCall);
+    pc::FarPointer caller = pc::codeAddress(reinterpret_cast<const void*>(&FailAtOnePlace));
+    char segment[8];
+    std::snprintf(segment, sizeof segment, "%04X", pc.psp + 0x10);
+    std::string address = AddressIn(pc.console);
+    ASSERT_EQ(address.substr(0, 5), std::string(segment) + ":");
+    auto into = uint16_t(std::stoul(address.substr(5), nullptr, 16) - caller.offset);
+    EXPECT_GT(into, 0);
+    EXPECT_LT(into, 64) << "the return address lies inside FailAtOnePlace";
+}
+
+// After the report the cursor is where DOS's output left it, below the report: the next
+// prompt goes there and not over the report. From the top of the screen, and from its
+// bottom row, where the report scrolls the screen up.
+TEST_F(ServicesTest, TheCursorEndsBelowTheReport) {
+    struct Case {
+        uint16_t biosCursor; // at the failing call
+        int reportRow, keyRow, endRow;
+    };
+    for (Case c : {Case{0x0000, 2, 4, 5}, Case{0x1804, 22, 24, 25}}) {
+        pc.call(0x10, 0x0200, 0, 0, c.biosCursor);
+        StartProgram();
+        EXPECT_EQ(ErrorOf([] { SetTextColour(256); }), error::illegalFunctionCall);
+        std::string report, key;
+        for (int column = 1; column <= 80; ++column) {
+            report += char(pc.character(c.reportRow, column));
+            key += char(pc.character(c.keyRow, column));
+        }
+        EXPECT_EQ(report.rfind("Illegal function call in module DEMO     at address ", 0), 0u)
+            << report;
+        EXPECT_EQ(key.rfind("Hit any key to return to system ", 0), 0u) << key;
+        EXPECT_EQ(pc.biosCursor(), (std::pair<int, int>{c.endRow, 1}));
+    }
+}
+
 TEST_F(ServicesTest, AnErrorOnTheScreenEndsInTheStartMode) {
     SetMode(graphicsMode);
     EXPECT_EQ(ErrorOf([] { SetTextCursor(1, 41); }), error::illegalFunctionCall);
@@ -300,16 +338,22 @@ TEST_F(ShellTest, TheTextCursorFollowsWhatTheInterpreterPrinted) {
     }
 }
 
-TEST_F(ShellTest, ACursorLeftOnRow25EndsTheLine) {
+// Below a full-screen picture the interpreter leaves the cursor on row 25, at the start of
+// the line or after the picture's last character: nothing scrolls.
+TEST_F(ShellTest, ACursorLeftOnRow25StaysThere) {
     SetMode(graphicsMode);
     SetMode(textMode);
     SetTextWidth(80);
-    pc.poke8(0xB800, 2 * 80, 'r'); // row 2
-    childAction = [&] { pc.call(0x10, 0x0200, 0, 0, 0x1810); };
-    RunShellCommand(TextOf("ver"));
-    EXPECT_EQ(TextCursor.row, 24);
-    EXPECT_EQ(TextCursor.column, 1);
-    EXPECT_EQ(pc.peek8(0xB800, 0), 'r') << "rows 1..24 scrolled up";
+    for (int column : {1, 17, 80}) {
+        pc.poke8(0xB800, DemoPc::TextCell(1, 1), 'f');
+        pc.poke8(0xB800, DemoPc::TextCell(24, 80), 'l');
+        childAction = [&] { pc.call(0x10, 0x0200, 0, 0, uint16_t(0x1800 | (column - 1))); };
+        RunShellCommand(TextOf("ver"));
+        EXPECT_EQ(TextCursor.row, 25);
+        EXPECT_EQ(TextCursor.column, column);
+        EXPECT_EQ(pc.character(1, 1), 'f') << "the first row is still there";
+        EXPECT_EQ(pc.character(24, 80), 'l') << "the picture's last row has not moved up";
+    }
 }
 
 TEST_F(ShellTest, NotEnoughMemoryForTheInterpreterIsOutOfMemory) {
