@@ -98,16 +98,17 @@ add_custom_target(dosbox_probe ALL DEPENDS ${DOSBOX_PROBE})
 #             [SHOTS seconds ...] [KEYS seconds:keys ...] [EXPECT_SIZE WxH]
 #             [HOSTED target-or-path] [HOSTED_ARGS arg ...]
 #             [TOLERANCE n] [IGNORE x,y,w,h ...] [LIT] [CELLS COLSxROWS] [CYCLES n|max]
-#             [TIMEOUT seconds])
+#             [CHECK program arg ...] [TIMEOUT seconds])
 #
 # KEYS are xdotool key names for DOSBox (several in one entry: "3:a b"). HOSTED_ARGS are
 # host options for the virtual PC's program (HOSTED): a --shot=T without a file name is a
 # screenshot to compare with; --headless, the matching --machine and a drive C holding
-# the same FILES are added. Each DOSBox shot must equal one of the virtual PC's.
+# the same FILES are added. Each DOSBox shot must equal one of the virtual PC's. CHECK runs
+# after DOSBox with its arguments and DOSBox's drive C, and must succeed.
 function(dosbox_test)
   cmake_parse_arguments(T "EXPECT_HOSTED_EXIT;LIT"
     "NAME;MACHINE;COMMAND;EXPECT_EXIT;EXPECT_SIZE;HOSTED;TOLERANCE;CELLS;CYCLES;TIMEOUT"
-    "FILES;SHOTS;KEYS;HOSTED_ARGS;IGNORE" ${ARGN})
+    "FILES;SHOTS;KEYS;HOSTED_ARGS;IGNORE;CHECK" ${ARGN})
   if(NOT T_NAME OR NOT T_MACHINE OR NOT T_COMMAND)
     message(FATAL_ERROR "dosbox_test: NAME, MACHINE and COMMAND are needed")
   endif()
@@ -160,6 +161,13 @@ function(dosbox_test)
   endif()
   if(T_CYCLES)
     list(APPEND args --cycles=${T_CYCLES})
+  endif()
+  if(T_CHECK)
+    list(POP_FRONT T_CHECK check)
+    list(APPEND args --check=${check})
+    foreach(a IN LISTS T_CHECK)
+      list(APPEND args --check-arg=${a})
+    endforeach()
   endif()
   separate_arguments(command UNIX_COMMAND "${T_COMMAND}")
   add_test(NAME dosbox_${T_NAME}
@@ -387,6 +395,23 @@ foreach(case "vgaonly 324,80,9,16" "svga_s3 288,80,8,16" "svga_et4000 288,80,8,1
               HOSTED demo HOSTED_ARGS ${DEMO_HOSTED_ARGS} IGNORE ${dash} TIMEOUT 60)
 endforeach()
 
+# Full-screen pictures of 24 and 25 lines as the epilogue's NIMREL.ANS: first the virtual
+# PC's demo against DOSBox's own TYPE of the picture at its prompt (PROBE.COM K then waits
+# for the key that ends it), which keeps every row where it is; then the DOS build against
+# the virtual PC's.
+file(WRITE ${DOSBOX_FIXTURES}/TYPEART.BAT "type NIMREL.ANS\r\nPROBE.COM K\r\n")
+foreach(lines 24 25)
+  set(picture ${CMAKE_SOURCE_DIR}/tests/data/sunset${lines}.ans=NIMREL.ANS)
+  dosbox_test(NAME demo_sunset${lines}_as_typed MACHINE vgaonly COMMAND "call TYPEART.BAT"
+              FILES ${DOSBOX_FIXTURES}/TYPEART.BAT ${DOSBOX_PROBE} ${picture}
+              SHOTS ${DEMO_DOSBOX_SHOTS} KEYS 10:b EXPECT_EXIT 98
+              HOSTED demo HOSTED_ARGS ${DEMO_HOSTED_ARGS} TIMEOUT 60)
+  dosbox_test(NAME demo_sunset${lines} MACHINE vgaonly COMMAND "DEMO.EXE"
+              FILES ${DOS_DEMO_EXE} ${picture}
+              SHOTS ${DEMO_DOSBOX_SHOTS} KEYS ${DEMO_DOSBOX_KEYS} EXPECT_EXIT 0
+              HOSTED demo HOSTED_ARGS ${DEMO_HOSTED_ARGS} TIMEOUT 60)
+endforeach()
+
 # The show itself, frozen after 300 frames by the probe build with its fixed clock, on
 # the two kinds of VGA. DOSBox's own 8 x 8 glyphs differ from the Debian set the virtual
 # PC loads in a few pixels of some letters, so the scroller's and the greeting's rows are
@@ -415,6 +440,14 @@ foreach(machine ega cga hercules)
               HOSTED demo HOSTED_ARGS --shot=1 --shot=1.25 --shot=1.5 --shot=1.75 --keys=3:b
               EXPECT_HOSTED_EXIT CELLS 80x25 IGNORE 52,1,9,1 31,3,1,1 TIMEOUT 30)
 endforeach()
+
+# The report's address: the return address of the failing call as DEMO.EXE.map shows the
+# code, the report written to a file (so the demo does not wait for a key).
+dosbox_test(NAME demo_report_address_ega MACHINE ega COMMAND "DEMO.EXE > REPORT.TXT"
+            FILES ${DOS_DEMO_EXE} EXPECT_EXIT 0
+            CHECK ${DOSBOX_TEST_DIR}/check-report-address ${DOS_DEMO_EXE} demo::SetMode\(short\)
+                  REPORT.TXT
+            TIMEOUT 20)
 
 # Standard input from a file: the show reads its key from there, so does the epilogue, and
 # the demo ends by itself (waiting for a key instead would time out).
