@@ -2,11 +2,17 @@
 // outside that directory: ".." stops at the root, and a symbolic link that leads out of it
 // leads nowhere.
 //
+// A path is walked by open directories: each name is looked up and opened inside the
+// directory opened before it, never followed as a link by the host, and what was opened is
+// what DOS gets. So a host process that swaps an entry for a link while DOS walks finds it
+// either as it was or as nothing; a link is followed by the same walk, name by name.
+//
 // DOS names are 8.3: a longer name or extension is cut to 8 and 3 characters, as DOS cuts
 // them. A host entry is visible only when its own name already is a valid 8.3 name; it matches
 // whatever the case. There is one current directory, the root.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,16 +21,36 @@
 
 namespace vpc {
 
+// A file or directory of drive C, open on the host.
+class DriveEntry {
+  public:
+    explicit DriveEntry(int descriptor = -1, bool directory = false)
+        : fd_(descriptor), directory_(directory) {}
+    DriveEntry(DriveEntry&& other) noexcept;
+    DriveEntry& operator=(DriveEntry&& other) noexcept;
+    ~DriveEntry();
+
+    int descriptor() const { return fd_; }
+    bool isDirectory() const { return directory_; }
+    // Up to `size` bytes from where the last read ended; 0 at the end (or on an error).
+    std::size_t read(char* into, std::size_t size);
+
+  private:
+    int fd_;
+    bool directory_;
+};
+
 class DriveC {
   public:
     enum class Want { file, directory, either };
 
     explicit DriveC(std::filesystem::path root);
 
-    // The host path of the existing file (or directory) a DOS path names, or nullopt when it
+    // The existing file (or directory) a DOS path names, open for reading; nullopt when it
     // names nothing, another drive, or is malformed.
-    std::optional<std::filesystem::path> resolve(std::string_view dosPath,
-                                                 Want want = Want::file) const;
+    std::optional<DriveEntry> open(std::string_view dosPath, Want want = Want::file) const;
+    // Whether it names one, found the same way but not opened for reading.
+    bool exists(std::string_view dosPath, Want want = Want::file) const;
 
     // The components of a DOS path from the root, upper case and cut to 8.3 ("c:..\a\B.TXT"
     // gives {"A", "B.TXT"}); nullopt for another drive, a wildcard, a control character or
@@ -36,11 +62,13 @@ class DriveC {
     const std::filesystem::path& root() const { return root_; }
 
   private:
-    std::optional<std::filesystem::path> findEntry(const std::filesystem::path& directory,
-                                                   const std::string& name) const;
-    bool insideRoot(const std::filesystem::path& hostPath) const;
+    struct Walk;
+    std::optional<DriveEntry> find(std::string_view dosPath, Want want, bool reading) const;
+    bool enter(Walk& walk, const std::string& hostName, Want want) const;
+    bool followLink(Walk& walk, const std::string& hostName, Want want) const;
 
     std::filesystem::path root_;
+    DriveEntry rootDirectory_;
 };
 
 } // namespace vpc

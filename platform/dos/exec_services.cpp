@@ -98,7 +98,7 @@ void Dos::exec(pc::Registers& r) {
     std::optional<std::string> absolute = DriveC::absolutePath(*path);
     const BuiltInProgram* program = absolute ? findProgram(programs_, *absolute) : nullptr;
     if (!program) {
-        if (!driveC_.resolve(*path)) return fail(r, fileNotFound);
+        if (!driveC_.exists(*path)) return fail(r, fileNotFound);
         warn("INT 21h AH=4Bh: " + *absolute + " is not a program built into this machine");
         return fail(r, invalidFormat);
     }

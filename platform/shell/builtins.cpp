@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 
 namespace vpc {
 
@@ -25,14 +24,11 @@ void CommandInterpreter::type(std::string_view arguments) {
 }
 
 bool CommandInterpreter::typeFile(const std::string& dosName) {
-    std::optional<std::filesystem::path> path = dos_.driveC().resolve(dosName);
-    if (!path) return false;
-    std::ifstream file(*path, std::ios::binary);
+    std::optional<DriveEntry> file = dos_.driveC().open(dosName);
     if (!file) return false;
     std::array<char, transferSize> chunk;
-    while (file) {
-        file.read(chunk.data(), chunk.size());
-        std::string_view part(chunk.data(), std::size_t(file.gcount()));
+    while (std::size_t n = file->read(chunk.data(), chunk.size())) {
+        std::string_view part(chunk.data(), n);
         std::size_t end = part.find(endOfFile);
         write(part.substr(0, end));
         if (end != std::string_view::npos) break;

@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace vpc {
 namespace {
@@ -163,6 +167,52 @@ TEST_F(Shell, BuiltInCommandsAndTheirMessages) {
         pc.host.clear();
         run(c.tail);
         EXPECT_EQ(pc.host, c.host) << c.tail;
+    }
+}
+
+// A host process swaps a file of the drive (or its directory) for a link out of it, back and
+// forth, while TYPE shows the file again and again: not one byte from outside ever shows.
+TEST_F(Shell, TypeNeverShowsAFileOutsideTheDriveWhileAHostProcessSwapsInALink) {
+    const std::string inside = "inside", secret = "outside-secret";
+    TempDir outside;
+    std::ofstream(outside.file("A.TXT")) << secret;
+    std::filesystem::create_directory(drive.path() / "SUB");
+    addFile("A.TXT", inside);
+    addFile("SUB/A.TXT", inside);
+    // Each entry has a partner that is a link to the same name outside; the swapper
+    // exchanges the two names atomically.
+    std::filesystem::create_symlink(outside.file("A.TXT"), drive.path() / ".file");
+    std::filesystem::create_directory_symlink(outside.path(), drive.path() / ".dir");
+    const struct {
+        const char* swapped;
+        const char* partner;
+        const char* typed;
+        const char* notFound; // what TYPE says when it finds the link in place
+    } cases[] = {{"A.TXT", ".file", "a.txt", "File not found - A.TXT\r\n"},
+                 {"SUB", ".dir", "sub\\a.txt", "File not found - SUB\\A.TXT\r\n"}};
+    for (const auto& c : cases) {
+        std::string swapped = drive.file(c.swapped), partner = drive.file(c.partner);
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop)
+                ::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, partner.c_str(), RENAME_EXCHANGE);
+        });
+        int shown = 0, leaks = 0;
+        std::string leaked;
+        for (int i = 0; i < 3000; ++i) {
+            pc.host.clear();
+            run(std::string("/C type ") + c.typed);
+            if (pc.host == inside) {
+                ++shown;
+            } else if (pc.host != c.notFound) {
+                ++leaks;
+                leaked = pc.host;
+            }
+        }
+        stop = true;
+        swapper.join();
+        EXPECT_EQ(leaks, 0) << c.typed << " showed " << leaked;
+        EXPECT_GT(shown, 0) << c.typed << ": the file inside was never caught in place";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace vpc {
 namespace {
@@ -25,9 +26,34 @@ struct DriveCFixture : ::testing::Test {
         fs::create_directory_symlink(outside.path(), root / "OUT");
         fs::create_symlink(outside.path() / "SECRET.TXT", root / "LINK.TXT");
         fs::create_symlink("NIMREL.ANS", root / "INSIDE.TXT");
+        fs::create_symlink("../NIMREL.ANS", root / "Sub" / "UP.TXT");
+        fs::create_symlink("../SECRET.TXT", root / "ESCAPE.TXT");
+        fs::create_symlink(fs::canonical(root) / "NIMREL.ANS", root / "ABS.TXT");
+        fs::create_symlink("LOOP.TXT", root / "LOOP.TXT");
+        fs::create_directory_symlink("Sub", root / "SUBLINK");
+        fs::create_directory_symlink("deeper/", root / "Sub" / "DOWN");
+        ::mkfifo((root / "PIPE.TXT").c_str(), 0600);
         return root;
     }
 };
+
+// What a file found holds: each file of the tree holds its own name.
+std::string contents(DriveEntry& file) {
+    std::string bytes;
+    char chunk[64];
+    while (std::size_t n = file.read(chunk, sizeof chunk))
+        bytes.append(chunk, n);
+    return bytes;
+}
+
+// Whether the entry opened is the host's entry at that path.
+bool isHostEntry(const std::optional<DriveEntry>& entry, const fs::path& host) {
+    struct stat opened {
+    }, named{};
+    return entry && ::fstat(entry->descriptor(), &opened) == 0 &&
+           ::stat(host.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
 
 struct PathCase {
     const char* dos;
@@ -36,15 +62,17 @@ struct PathCase {
 
 class DrivePaths : public DriveCFixture, public ::testing::WithParamInterface<PathCase> {};
 
-TEST_P(DrivePaths, ResolveToFilesInsideTheRootOnly) {
+TEST_P(DrivePaths, OpenFilesInsideTheRootOnly) {
     const PathCase& c = GetParam();
-    std::optional<fs::path> found = drive.resolve(c.dos);
+    std::optional<DriveEntry> found = drive.open(c.dos);
+    EXPECT_EQ(drive.exists(c.dos), bool(found)) << c.dos;
     if (!c.host) {
-        EXPECT_FALSE(found) << c.dos << " gave " << found->string();
+        EXPECT_FALSE(found) << c.dos << " gave " << contents(*found);
         return;
     }
     ASSERT_TRUE(found) << c.dos;
-    EXPECT_EQ(*found, fs::canonical(root / c.host));
+    EXPECT_FALSE(found->isDirectory());
+    EXPECT_EQ(contents(*found), c.host);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,23 +91,33 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"a b.txt", nullptr}, PathCase{"*.ANS", nullptr},
         PathCase{"NIM\x01REL.ANS", nullptr}, PathCase{"NIMREL.ANS\\", "NIMREL.ANS"},
         PathCase{"NIMREL.A.S", nullptr}, PathCase{"SUB", nullptr}, PathCase{"", nullptr},
-        PathCase{"C:", nullptr}));
+        PathCase{"C:", nullptr}, PathCase{"SUB\\UP.TXT", "NIMREL.ANS"},
+        PathCase{"ESCAPE.TXT", nullptr}, PathCase{"ABS.TXT", "NIMREL.ANS"},
+        PathCase{"LOOP.TXT", nullptr}, PathCase{"SUBLINK\\DATA.TXT", "Sub/Data.Txt"},
+        PathCase{"SUB\\DOWN\\X", "Sub/deeper/x"}, PathCase{"SUBLINK", nullptr},
+        PathCase{"PIPE.TXT", nullptr}));
 
 TEST_F(DriveCFixture, NulInsideAPathIsRefused) {
-    EXPECT_FALSE(drive.resolve(std::string_view("NIMREL.ANS\0.X", 13)));
+    EXPECT_FALSE(drive.open(std::string_view("NIMREL.ANS\0.X", 13)));
 }
 
-TEST_F(DriveCFixture, DirectoriesResolveWhenAskedFor) {
-    EXPECT_EQ(drive.resolve("sub", DriveC::Want::directory), fs::canonical(root / "Sub"));
-    EXPECT_EQ(drive.resolve("C:\\", DriveC::Want::directory), fs::canonical(root));
-    EXPECT_FALSE(drive.resolve("OUT", DriveC::Want::directory)) << "a link out of the root";
-    EXPECT_FALSE(drive.resolve("NIMREL.ANS", DriveC::Want::directory));
-    EXPECT_TRUE(drive.resolve("NIMREL.ANS", DriveC::Want::either));
+TEST_F(DriveCFixture, DirectoriesOpenWhenAskedFor) {
+    using Want = DriveC::Want;
+    EXPECT_TRUE(isHostEntry(drive.open("sub", Want::directory), root / "Sub"));
+    EXPECT_TRUE(isHostEntry(drive.open("C:\\", Want::directory), root));
+    EXPECT_TRUE(isHostEntry(drive.open("SUBLINK", Want::directory), root / "Sub"));
+    EXPECT_TRUE(isHostEntry(drive.open("SUB\\DOWN", Want::either), root / "Sub" / "deeper"));
+    EXPECT_TRUE(drive.open("sub", Want::directory)->isDirectory());
+    EXPECT_FALSE(drive.open("OUT", Want::directory)) << "a link out of the root";
+    EXPECT_FALSE(drive.open("NIMREL.ANS", Want::directory));
+    EXPECT_TRUE(isHostEntry(drive.open("NIMREL.ANS", Want::either), root / "NIMREL.ANS"));
+    EXPECT_TRUE(drive.exists("SUB", Want::directory));
+    EXPECT_FALSE(drive.exists("OUT", Want::either));
 }
 
 TEST_F(DriveCFixture, NamesFoldingTogetherPickTheSameEntryEveryTime) {
     std::ofstream(root / "nimrel.ans") << "lower";
-    EXPECT_EQ(drive.resolve("NIMREL.ANS"), fs::canonical(root / "NIMREL.ANS"));
+    EXPECT_TRUE(isHostEntry(drive.open("NIMREL.ANS"), root / "NIMREL.ANS"));
 }
 
 TEST(DriveCPaths, AbsoluteFormIsUpperCaseFromTheRoot) {
@@ -92,8 +130,8 @@ TEST(DriveCPaths, AbsoluteFormIsUpperCaseFromTheRoot) {
 
 TEST(DriveCRoot, AMissingRootIsAnEmptyDrive) {
     DriveC drive("/nonexistent/vpc-drive-c");
-    EXPECT_FALSE(drive.resolve("ANY.TXT"));
-    EXPECT_FALSE(drive.resolve("C:\\", DriveC::Want::directory));
+    EXPECT_FALSE(drive.open("ANY.TXT"));
+    EXPECT_FALSE(drive.open("C:\\", DriveC::Want::directory));
 }
 
 } // namespace
