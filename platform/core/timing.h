@@ -17,6 +17,9 @@ constexpr uint64_t dosServiceNs = 15000;
 constexpr uint64_t farCallNs = 1000;
 // One pass of a program's busy-wait loop when it has nothing better to do.
 constexpr uint64_t idleNs = 2000;
+// A byte of redirected standard input arrives as over a serial line at 115200 baud, ten
+// bits a byte with its start and stop bits: some 11 500 bytes a virtual second.
+constexpr uint64_t stdinByteNs = 86806;
 
 // The PC timer: 1193182 Hz divided by 65536.
 constexpr uint64_t pitHz = 1193182;

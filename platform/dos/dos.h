@@ -143,6 +143,7 @@ class Dos {
     uint16_t deviceInformation(uint16_t handle);
     uint16_t readConsole(uint16_t segment, uint16_t offset, uint16_t count);
     uint16_t readHostStdin(uint16_t segment, uint16_t offset, uint16_t count);
+    void readAheadHostByte();
     int nextHostByte();
     bool hostStdinAtEnd();
     bool stdinRedirected() const { return bool(config_.hostStdin); }

@@ -3,6 +3,8 @@
 // a read-only file holding the host's bytes. No other handle is open.
 #include "platform/dos/dos.h"
 
+#include "platform/core/timing.h"
+
 #include <algorithm>
 
 namespace vpc {
@@ -24,21 +26,26 @@ constexpr std::size_t maxConsoleLine = 126; // with CR and LF it fills DOS's 128
 constexpr char endOfFile = 0x1A;
 } // namespace
 
+// The host's next byte is read ahead once. Each byte takes its time to arrive, as a typed
+// key would, so no read of an endless input holds virtual time still; and what the console
+// wrote meanwhile reaches the host before it, as it does before a key wait.
+void Dos::readAheadHostByte() {
+    if (hostNext_) return;
+    console_.flush();
+    int c = config_.hostStdin();
+    hostNext_ = c < 0 ? -1 : (c & 0xFF);
+    if (c >= 0) machine_.clock.advance(timing::stdinByteNs);
+}
+
 int Dos::nextHostByte() {
-    if (!hostNext_) {
-        int c = config_.hostStdin();
-        hostNext_ = c < 0 ? -1 : (c & 0xFF);
-    }
+    readAheadHostByte();
     int c = *hostNext_;
     if (c >= 0) hostNext_.reset(); // the end, once seen, stays
     return c;
 }
 
 bool Dos::hostStdinAtEnd() {
-    if (!hostNext_) {
-        int c = config_.hostStdin();
-        hostNext_ = c < 0 ? -1 : (c & 0xFF);
-    }
+    readAheadHostByte();
     return *hostNext_ < 0;
 }
 

@@ -139,8 +139,10 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     pcConfig.powerOnHundredths = powerOnHundredths(options);
     pcConfig.driveC = options.driveC;
     pcConfig.dosVersion = options.dosVersion;
-    if (options.stdinInput) pcConfig.hostStdin = hostStdinByte;
+    if (options.stdinInput)
+        pcConfig.hostStdin = host.standardInput ? host.standardInput : hostStdinByte;
     pcConfig.consoleMirror = consoleMirrorFor(options);
+    pcConfig.consoleSink = host.console;
     auto pc = std::make_unique<VirtualPc>(pcConfig, fonts);
     // The program's calls reach this machine until the run ends, however it ends.
     struct Binding {

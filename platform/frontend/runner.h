@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vpc {
@@ -30,10 +31,13 @@ struct HostedProgram {
 };
 
 // What a run takes from its host besides the command line. Unset, the desktop's: an SDL
-// window and the process's monotonic clock (tests give a window and a clock of their own).
+// window, the process's monotonic clock, its standard input for --stdin (a byte a call, -1
+// at the end) and its standard output for the console (tests give their own).
 struct RunnerHost {
     WindowFrontEnd::PresenterFactory makePresenter;
     HostClock* clock = nullptr;
+    std::function<int()> standardInput;
+    std::function<void(std::string_view)> console;
 };
 
 // Parses the host options, builds the machine, runs the program, takes the screenshots and

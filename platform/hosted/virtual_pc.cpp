@@ -25,6 +25,7 @@ VirtualPc::VirtualPc(const PcConfig& config, const FontSets& fonts) {
     dosConfig.driveC = config.driveC;
     dosConfig.hostStdin = config.hostStdin;
     dosConfig.consoleMirror = config.consoleMirror;
+    dosConfig.consoleSink = config.consoleSink;
     dos = std::make_unique<Dos>(machine, dosConfig);
     dos->registerProgram(commandInterpreterPath, commandInterpreter());
 }

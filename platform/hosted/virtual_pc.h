@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vpc {
 
@@ -26,6 +27,7 @@ struct PcConfig {
     DosVersion dosVersion = dos500;                // the DOS it runs
     std::function<int()> hostStdin; // set: DOS standard input reads this (-1 at the end)
     ConsoleMirror consoleMirror = ConsoleMirror::ansi; // what of the console reaches stdout
+    std::function<void(std::string_view)> consoleSink; // set: the console's text instead
 };
 
 class VirtualPc {

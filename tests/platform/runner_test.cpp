@@ -1,5 +1,6 @@
 // Whole runs of small DOS programs on the virtual PC, headless, through the same runner
 // the programs' executables use: exit codes, stops, screenshots and console output.
+#include "platform/core/timing.h"
 #include "platform/frontend/runner.h"
 #include "platform/pc.h"
 #include "small_programs.h"
@@ -11,7 +12,9 @@
 #define STB_IMAGE_STATIC
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vpc {
@@ -35,14 +38,14 @@ void recoloursAPixelAtEachKey() {
     testing::exitWith(r.al());
 }
 
-int run(void (*entry)(), std::vector<std::string> args) {
+int run(void (*entry)(), std::vector<std::string> args, const RunnerHost& host = {}) {
     HostedProgram program;
     program.name = "test";
     program.entry = entry;
     std::vector<const char*> argv{"test"};
     for (const std::string& a : args)
         argv.push_back(a.c_str());
-    return runHostedProgram(program, int(argv.size()), argv.data());
+    return runHostedProgram(program, int(argv.size()), argv.data(), host);
 }
 
 TEST(Runner, ExitCodeIsTheProgramsAndScriptedKeysReachIt) {
@@ -54,6 +57,34 @@ TEST(Runner, ExitCodeIsTheProgramsAndScriptedKeysReachIt) {
 TEST(Runner, StopsWith124WhenNoKeyCanComeOrAtUntil) {
     EXPECT_EQ(run(keyToExitCode, {"--headless"}), 124);
     EXPECT_EQ(run(spinsForever, {"--headless", "--until=0.5"}), 124);
+}
+
+// An endless input on --stdin (a line that never ends, for the line reader): every byte
+// takes its time to arrive, so --until stops every reader, which has taken only what that
+// time lets through, and the echo reaches the host as it is made, not gathered.
+TEST(Runner, UntilStopsEveryReaderOfAnEndlessStandardInput) {
+    const struct {
+        const char* name;
+        void (*reader)();
+    } readers[] = {{"lines", testing::readsLinesForever},
+                   {"handle 0", testing::readsHandleZeroForever},
+                   {"characters", testing::readsCharactersForever}};
+    const uint64_t arriving = 5'000'000'000u / timing::stdinByteNs; // in --until=5
+    for (const auto& c : readers) {
+        uint64_t taken = 0;
+        std::size_t largestPiece = 0;
+        RunnerHost host;
+        // Past many times what may arrive it ends, so that a reader holding time still
+        // fails here rather than hangs.
+        host.standardInput = [&] { return ++taken <= 100 * arriving ? int('x') : -1; };
+        host.console = [&](std::string_view text) {
+            largestPiece = std::max(largestPiece, text.size());
+        };
+        EXPECT_EQ(run(c.reader, {"--headless", "--stdin", "--until=5"}, host), 124) << c.name;
+        EXPECT_LE(taken, arriving + 1) << c.name;
+        EXPECT_GT(taken, arriving / 2) << c.name;
+        EXPECT_LE(largestPiece, 8u) << c.name;
+    }
 }
 
 TEST(Runner, BadHostOptionsGive64) {

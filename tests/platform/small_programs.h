@@ -34,6 +34,42 @@ inline void printsAndEnds() {
     exitWith(7);
 }
 
+// Standard input read for ever: by lines (AH=0Ah), by reads of handle 0 (AH=3Fh) or by
+// characters with echo (AH=01h).
+inline void readsLinesForever() {
+    static uint8_t line[2 + 128];
+    line[0] = 128;
+    pc::FarPointer at = pc::addressOf(line, sizeof line);
+    for (;;) {
+        pc::Registers r{};
+        r.ax = 0x0A00;
+        r.ds = at.segment;
+        r.dx = at.offset;
+        pc::interrupt(0x21, r);
+    }
+}
+
+inline void readsHandleZeroForever() {
+    static uint8_t buffer[0x8000];
+    pc::FarPointer at = pc::addressOf(buffer, sizeof buffer);
+    for (;;) {
+        pc::Registers r{};
+        r.ax = 0x3F00;
+        r.cx = sizeof buffer;
+        r.ds = at.segment;
+        r.dx = at.offset;
+        pc::interrupt(0x21, r);
+    }
+}
+
+inline void readsCharactersForever() {
+    for (;;) {
+        pc::Registers r{};
+        r.ax = 0x0100;
+        pc::interrupt(0x21, r);
+    }
+}
+
 inline void spinsForever() {
     for (;;)
         pc::in8(0x3DA);
