@@ -38,20 +38,20 @@ bool isFinal(uint8_t c) {
 
 // clang-format off
 const AnsiConsole::Command AnsiConsole::commands[] = {
-    {'A', &AnsiConsole::cursorUp,        true},
-    {'B', &AnsiConsole::cursorDown,      true},
-    {'C', &AnsiConsole::cursorForward,   true},
-    {'D', &AnsiConsole::cursorBack,      true},
-    {'H', &AnsiConsole::cursorPosition,  true},
-    {'f', &AnsiConsole::cursorPosition,  true},
-    {'J', &AnsiConsole::eraseDisplay,    true},
-    {'K', &AnsiConsole::eraseLine,       true},
-    {'m', &AnsiConsole::selectRendition, true},
-    {'s', &AnsiConsole::saveCursor,      true},
-    {'u', &AnsiConsole::restoreCursor,   true},
-    {'n', &AnsiConsole::statusReport,    false}, // the host's answer would land in its input
-    {'h', &AnsiConsole::setMode,         false},
-    {'l', &AnsiConsole::resetMode,       false},
+    {'A', &AnsiConsole::cursorUp,        true,  1},
+    {'B', &AnsiConsole::cursorDown,      true,  1},
+    {'C', &AnsiConsole::cursorForward,   true,  1},
+    {'D', &AnsiConsole::cursorBack,      true,  1},
+    {'H', &AnsiConsole::cursorPosition,  true,  2},
+    {'f', &AnsiConsole::cursorPosition,  true,  2},
+    {'J', &AnsiConsole::eraseDisplay,    true,  1},
+    {'K', &AnsiConsole::eraseLine,       true,  1},
+    {'m', &AnsiConsole::selectRendition, true,  maxParameters},
+    {'s', &AnsiConsole::saveCursor,      true,  0},
+    {'u', &AnsiConsole::restoreCursor,   true,  0},
+    {'n', &AnsiConsole::statusReport,    false, 0}, // the host's answer would land in its input
+    {'h', &AnsiConsole::setMode,         false, 0},
+    {'l', &AnsiConsole::resetMode,       false, 0},
 };
 // clang-format on
 
@@ -177,16 +177,18 @@ void AnsiConsole::finishSequence(uint8_t final, std::string& host) {
     if (marker_ && !modes) return;
     for (const Command& command : commands) {
         if (command.final != char(final)) continue;
+        ignored_ = false;
         (this->*command.action)();
-        if (command.toHost && hostSequences_) passToHost(final, host);
+        if (command.toHost && hostSequences_ && !ignored_)
+            passToHost(final, command.hostParameters, host);
         return;
     }
 }
 
-void AnsiConsole::passToHost(uint8_t final, std::string& host) const {
+void AnsiConsole::passToHost(uint8_t final, std::size_t parameters, std::string& host) const {
     host += char(escape);
     host += '[';
-    std::size_t count = std::min(fields_, maxParameters);
+    std::size_t count = std::min({fields_, maxParameters, parameters});
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) host += ';';
         if (parameters_[i] >= 0) host += std::to_string(parameters_[i]);
@@ -247,7 +249,8 @@ void AnsiConsole::eraseDisplay() {
     case 2:
         clearWindow(s, 0, s.rows - 1);
         return moveCursor(s, {0, 0});
-    default:
+    default: // 3J, the terminal's scrollback, is not the PC's to erase
+        ignored_ = true;
         return;
     }
 }
@@ -263,6 +266,7 @@ void AnsiConsole::eraseLine() {
     case 2:
         return fillCells(s, {at.row, 0}, s.columns);
     default:
+        ignored_ = true;
         return;
     }
 }

@@ -23,7 +23,9 @@
 // and so does the byte that would make a sequence longer than 128 bytes.
 //
 // The host's terminal gets the same text as UTF-8, with the cursor, clear and attribute
-// sequences passed on (their parameters as given, clamped), so it shows the colours too.
+// sequences passed on (the parameters the driver uses, as given, clamped), so it shows the
+// colours too. A clear with a parameter the driver ignores (ESC[3J, which a terminal takes
+// as erasing its scrollback) is not passed on.
 #pragma once
 
 #include "platform/core/machine.h"
@@ -66,7 +68,8 @@ class AnsiConsole {
     struct Command {
         char final;
         Action action;
-        bool toHost; // the host's terminal understands it as we do
+        bool toHost;                // the host's terminal understands it as we do
+        std::size_t hostParameters; // the parameters it uses, the ones the host gets
     };
     static const Command commands[];
 
@@ -78,7 +81,7 @@ class AnsiConsole {
     void addDigit(uint8_t digit);
     void nextParameter();
     void finishSequence(uint8_t final, std::string& host);
-    void passToHost(uint8_t final, std::string& host) const;
+    void passToHost(uint8_t final, std::size_t parameters, std::string& host) const;
     int parameter(std::size_t index, int fallback) const;
     int count() const; // the first parameter as a repeat count: at least 1
 
@@ -121,6 +124,7 @@ class AnsiConsole {
     std::size_t sequenceLength_ = 0;
     char marker_ = 0; // '=', '?', '<' or '>' right after the '['
     bool malformed_ = false;
+    bool ignored_ = false; // the command ignored its parameters: the host gets nothing either
     Rendition rendition_;
     Position saved_;
     bool wrap_ = true;

@@ -284,6 +284,10 @@ TEST_F(AnsiConsole, HostGetsUtf8AndTheSequencesItUnderstands) {
         {esc + "5;10H" + esc + ";5f", "\x1B[5;10H\x1B[;5f"},
         {esc + "3A" + esc + "B" + esc + "2C" + esc + "D", "\x1B[3A\x1B[B\x1B[2C\x1B[D"},
         {esc + "2J" + esc + "K" + esc + "s" + esc + "u", "\x1B[2J\x1B[K\x1B[s\x1B[u"},
+        // Clears the PC ignores, and the parameters it does not use, stay on the PC.
+        {esc + "3J" + esc + "5;2J" + esc + "3K", ""},
+        {esc + "1;3J" + esc + "2;9K" + esc + "4;5;6H" + esc + "3;1A",
+         "\x1B[1J\x1B[2K\x1B[4;5H\x1B[3A"},
         {esc + "99999999H", "\x1B[9999H"},
         {esc + "6n", ""},
         {esc + "=7l" + esc + "?7h", ""},
