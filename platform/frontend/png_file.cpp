@@ -1,13 +1,10 @@
 #include "platform/frontend/png_file.h"
 
+#include "platform/files/output_file.h"
+
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -60,20 +57,6 @@ void appendBytes(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
-bool writeAll(const std::string& path, const std::vector<uint8_t>& data, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    int writeErrno = errno;
-    bool closed = std::fclose(file) == 0;
-    if (written && closed) return true;
-    error = std::strerror(written ? errno : writeErrno);
-    return false;
-}
-
 } // namespace
 
 bool encodePng(const RgbImage& image, std::vector<uint8_t>& png, std::string& error) {
@@ -90,52 +73,27 @@ bool encodePng(const RgbImage& image, std::vector<uint8_t>& png, std::string& er
 
 namespace {
 
-// Writes the PNG to a temporary file beside `path` and moves it there: renamed over an old
-// file, or (exclusive) linked to the name, which fails when the name is taken.
-bool placePng(const std::string& path, const RgbImage& image, bool exclusive, std::string& error,
-              bool& existed) {
-    existed = false;
+OutputResult placePng(const std::string& path, const RgbImage& image, const OutputOptions& options,
+                      std::string& error) {
     std::vector<uint8_t> png;
     if (!encodePng(image, png, error)) {
         error = path + ": " + error;
-        return false;
+        return OutputResult::failed;
     }
-    std::string temporary = path + ".tmp-" + std::to_string(getpid());
-    std::string reason;
-    if (!writeAll(temporary, png, reason)) {
-        std::remove(temporary.c_str()); // whatever part was written
-        error = path + ": cannot write " + temporary + ": " + reason;
-        return false;
-    }
-    if (exclusive) {
-        bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
-        int linkErrno = errno;
-        std::remove(temporary.c_str());
-        if (linked) return true;
-        existed = linkErrno == EEXIST;
-        error = path + ": cannot create it: " + std::strerror(linkErrno);
-        return false;
-    }
-    std::error_code renameError;
-    std::filesystem::rename(temporary, path, renameError);
-    if (renameError) {
-        std::remove(temporary.c_str());
-        error = path + ": cannot replace it with " + temporary + ": " + renameError.message();
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, png, options, error);
 }
 
 } // namespace
 
 bool writePng(const std::string& path, const RgbImage& image, std::string& error) {
-    bool existed = false;
-    return placePng(path, image, false, error, existed);
+    return placePng(path, image, {}, error) == OutputResult::written;
 }
 
 bool writeNewPng(const std::string& path, const RgbImage& image, std::string& error,
                  bool& existed) {
-    return placePng(path, image, true, error, existed);
+    OutputResult result = placePng(path, image, {.exclusive = true}, error);
+    existed = result == OutputResult::nameTaken;
+    return result == OutputResult::written;
 }
 
 } // namespace vpc

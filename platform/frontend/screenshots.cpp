@@ -34,12 +34,13 @@ void Screenshots::take(Machine& machine, const std::string& path) {
 }
 
 bool saveScreenshot(Machine& machine, const std::string& path) {
-    if (!machine.hasDisplay()) return false;
-    RgbImage image;
-    machine.display().render(image);
-    std::string error;
-    if (writePng(path, image, error)) return true;
-    std::fprintf(stderr, "screenshot %s: %s\n", path.c_str(), error.c_str());
+    std::string error = path + ": no display to save";
+    if (machine.hasDisplay()) {
+        RgbImage image;
+        machine.display().render(image);
+        if (writePng(path, image, error)) return true;
+    }
+    std::fprintf(stderr, "screenshot not saved: %s\n", error.c_str());
     return false;
 }
 

@@ -26,7 +26,7 @@ class Screenshots {
     void onRetrace(Machine& machine);
     // Takes the exit shots and reports timed shots that never came.
     void onProgramEnd(Machine& machine);
-    bool failed() const { return failed_; }
+    bool failed() const { return failed_; } // a shot could not be saved
 
   private:
     void take(Machine& machine, const std::string& path);
@@ -37,7 +37,8 @@ class Screenshots {
     bool failed_ = false;
 };
 
-// Renders the display and writes it as a PNG; false with a message on stderr if it fails.
+// Renders the display and writes it as a PNG (see `writePng`); false with a message on
+// stderr naming the file if it fails.
 bool saveScreenshot(Machine& machine, const std::string& path);
 
 // The number after the highest of the names screenshot-NNN.png in `directory` (1 when there

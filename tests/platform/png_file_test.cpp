@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <unistd.h>
 
 namespace vpc {
 namespace {
@@ -99,10 +100,30 @@ TEST(PngFile, AnUnwritablePlaceFailsAndLeavesNothing) {
     for (const std::string& path : paths) {
         std::string error;
         EXPECT_FALSE(writePng(path, testImage(8, 8), error)) << path;
-        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        std::size_t named = error.find(path);
+        EXPECT_NE(named, std::string::npos) << error;
+        EXPECT_EQ(error.find(path, named + 1), std::string::npos) << "named once: " << error;
         EXPECT_EQ(namesIn(dir.path()), before) << path;
         EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "a-directory")) << path;
     }
+}
+
+// Links planted where a temporary with a predictable name would go lead nowhere: the
+// files they point at are never written.
+TEST(PngFile, LinksPlantedBesideTheTargetAreNotFollowed) {
+    vpc::testing::TempDir dir;
+    std::ofstream(dir.file("victim")) << "keep";
+    std::string path = dir.file("shot.png");
+    for (std::string planted :
+         {path + ".tmp-" + std::to_string(getpid()), path + ".tmp", dir.file(".shot.png.tmp")})
+        std::filesystem::create_symlink(dir.file("victim"), planted);
+    std::string error;
+    bool existed = false;
+    ASSERT_TRUE(writePng(path, testImage(4, 4), error)) << error;
+    ASSERT_TRUE(writeNewPng(dir.file("new.png"), testImage(4, 4), error, existed)) << error;
+    EXPECT_EQ(readRaw(dir.file("victim")), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(namesIn(dir.path()).size(), 6u) << "no temporary left";
 }
 
 TEST(PngFile, MalformedImagesAreRejectedWithoutWriting) {

@@ -4,6 +4,7 @@
 #include "platform/frontend/runner.h"
 #include "platform/pc.h"
 #include "small_programs.h"
+#include "special_files.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,7 @@
 namespace vpc {
 namespace {
 
+using Bytes = std::vector<uint8_t>;
 using testing::keyToExitCode;
 using testing::printsAndEnds;
 using testing::spinsForever;
@@ -127,6 +130,28 @@ TEST(Runner, ScreenshotsShowTheDisplayAtTheirMoment) {
                 << "its neighbour, at " << s.when;
         }
         stbi_image_free(pixels);
+    }
+}
+
+// A screenshot into a FIFO or (through a link named *.png) a device goes through it; both
+// stay what they were.
+TEST(Runner, ScreenshotsGoThroughAFifoOrADevice) {
+    testing::TempDir dir;
+    std::string fifoPath = dir.file("shot.png");
+    testing::Fifo fifo(fifoPath);
+    std::vector<std::string> args = {"--headless", "--keys=1:x", "--shot=exit:" + fifoPath};
+    std::string device = testing::nullDevice(dir);
+    if (!device.empty()) {
+        std::filesystem::create_symlink(device, dir.path() / "discarded.png");
+        args.push_back("--shot=0.5:" + dir.file("discarded.png"));
+    }
+    EXPECT_EQ(run(keyToExitCode, args), 'x');
+    EXPECT_TRUE(testing::isFifo(fifoPath));
+    Bytes png = fifo.drain();
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(Bytes(png.begin(), png.begin() + 4), (Bytes{0x89, 'P', 'N', 'G'}));
+    if (!device.empty()) {
+        EXPECT_TRUE(testing::isCharacterDevice(device));
     }
 }
 

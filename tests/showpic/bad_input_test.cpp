@@ -6,6 +6,7 @@
 #include "tools/picture_file/file_io.h"
 #include "viewer_fixture.h"
 
+#include "tests/platform/special_files.h"
 #include "tests/platform/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +349,44 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"an output that is a directory", "IMAGE", "sub",
                                 mkshowpic::cannotCreateExit, "cannot replace"}),
     [](const auto& info) { return nameFrom(info.param.what); });
+
+// An output that is a device, a FIFO or a link is written, not replaced by a new file: the
+// device and the FIFO stay what they are, the link's file gets the picture and keeps its mode.
+TEST(MkshowpicOutputs, ADeviceAFifoOrALinkIsWrittenNotReplaced) {
+    vpc::testing::TempDir dir;
+    std::string error, image = dir.file("in.png");
+    ASSERT_TRUE(vpc::writePng(image, vpc::RgbImage{4, 4, Bytes(48, 128)}, error)) << error;
+    auto make = [&](const std::string& out) {
+        ::testing::internal::CaptureStderr();
+        int status = mkshowpic::runMkshowpic({"-o", out, image});
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0) << out << ": " << err;
+    };
+    auto isPicture = [](const Bytes& bytes) {
+        std::string reason;
+        return picture::checkPictureFile(bytes, reason);
+    };
+
+    std::string fifoPath = dir.file("pipe");
+    vpc::testing::Fifo fifo(fifoPath);
+    make(fifoPath);
+    EXPECT_TRUE(vpc::testing::isFifo(fifoPath));
+    EXPECT_TRUE(isPicture(fifo.drain()));
+
+    std::string target = dir.file("kept.exe");
+    writeBytes(target, Bytes{'o', 'l', 'd'});
+    std::filesystem::permissions(target, std::filesystem::perms(0640));
+    std::filesystem::create_symlink(target, dir.file("OUT.EXE"));
+    make(dir.file("OUT.EXE"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("OUT.EXE")));
+    EXPECT_TRUE(isPicture(picture::readWholeFile(target, error).value_or(Bytes{})));
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+
+    std::string device = vpc::testing::nullDevice(dir);
+    if (device.empty()) GTEST_SKIP() << "no device node to write to";
+    make(device);
+    EXPECT_TRUE(vpc::testing::isCharacterDevice(device));
+}
 
 // ---- what the fuzz targets found ------------------------------------------------------------
 
