@@ -46,12 +46,29 @@ std::string programName(std::string_view startedAs, bool native) {
     return native && !base.empty() ? base : "showpic";
 }
 
-// --picture, else what this executable carries, else the built-in file.
-std::optional<PictureSource> pictureSource(const HostOptions& options, const std::string& name) {
+// The largest picture file: the MZ header and a load image that fills conventional memory.
+constexpr uint64_t largestPictureFile = showpic::mzHeaderSize + picture::maxLoadImageBytes;
+
+// --picture, else what this executable carries, else the built-in file. Nothing, with the
+// message printed and `status` set, when the picture cannot be had.
+std::optional<PictureSource> pictureSource(const HostOptions& options, const std::string& name,
+                                           int& status) {
+    status = pictureUnreadableExitCode;
     std::string error;
     auto chosen = options.extra.find("picture");
     if (chosen != options.extra.end()) {
-        std::optional<std::vector<uint8_t>> bytes = picture::readWholeFile(chosen->second, error);
+        bool tooLarge = false;
+        std::optional<std::vector<uint8_t>> bytes =
+            picture::readFileUpTo(chosen->second, largestPictureFile, error, tooLarge);
+        if (tooLarge) {
+            status = notAPictureExitCode;
+            std::fprintf(stderr,
+                         "%s: %s: %s; a picture's load image must fit in conventional memory "
+                         "(%u bytes after its %u-byte header)\n",
+                         name.c_str(), chosen->second.c_str(), error.c_str(),
+                         unsigned(picture::maxLoadImageBytes), unsigned(showpic::mzHeaderSize));
+            return std::nullopt;
+        }
         if (!bytes) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
             return std::nullopt;
@@ -69,8 +86,9 @@ std::optional<PictureSource> pictureSource(const HostOptions& options, const std
 }
 
 int loadPicture(VirtualPc& pc, const HostOptions& options, const std::string& name) {
-    std::optional<PictureSource> source = pictureSource(options, name);
-    if (!source) return pictureUnreadableExitCode;
+    int status = 0;
+    std::optional<PictureSource> source = pictureSource(options, name, status);
+    if (!source) return status;
     std::string error;
     if (!loadPictureProcess(pc, source->bytes(), source->dosPath, options.commandTail, error)) {
         std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), source->name.c_str(), error.c_str());

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace showpic::testing {
 namespace {
@@ -183,6 +184,74 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShowpicUnreadable,
                                                        "No such file or directory"},
                                            MissingCase{"a directory", "DIR", "Is a directory"}),
                          [](const auto& info) { return nameFrom(info.param.what); });
+
+// ---- files larger than any input -------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* memoryLimit = ""; // the sanitizer's shadow takes a vast address space
+#else
+constexpr const char* memoryLimit = "ulimit -v 1048576; "; // 1 GB
+#endif
+
+// Refused from their size, or after the largest valid size and one byte more of a stream,
+// before they are read: a 3 GB sparse file and /dev/zero, in 1 GB of address space.
+TEST(TooLargeInputs, AreRefusedBeforeTheyAreRead) {
+    vpc::testing::TempDir dir;
+    std::string sparse = dir.file("HUGE.EXE"), out = dir.file("OUT.EXE");
+    std::ofstream(sparse).close();
+    std::filesystem::resize_file(sparse, 3'000'000'000);
+    std::string mkshowpic = std::string(MKSHOWPIC_PATH) + " -o '" + out + "' ";
+    std::string toErr = " 2>'" + dir.file("err.txt") + "'";
+    const struct {
+        std::string input;
+        const char* program;
+        std::string command;
+        int status;
+        const char* message;
+    } cases[] = {
+        {sparse, "showpic", viewerCommand(sparse, dir), notAPicture,
+         "the file has 3000000000 bytes; a picture's load image must fit in conventional memory"},
+        {"/dev/zero", "showpic", viewerCommand("/dev/zero", dir), notAPicture,
+         "the file has more than 614912 bytes"},
+        {sparse, "mkshowpic", mkshowpic + sparse + toErr, mkshowpic::badImageExit,
+         "the file has 3000000000 bytes; mkshowpic reads files of at most 256 MB"},
+        {"/dev/zero", "mkshowpic", mkshowpic + "/dev/zero" + toErr, mkshowpic::badImageExit,
+         "the file has more than 268435456 bytes"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(statusOf(memoryLimit + c.command), c.status) << c.command;
+        std::string err = readText(dir.file("err.txt"));
+        expectOneMessage(err, c.program, c.message);
+        EXPECT_NE(err.find(c.input + ": "), std::string::npos) << err;
+        EXPECT_EQ(entriesIn(dir.path().string()), 2u) << "no shot, no output: " << c.command;
+    }
+}
+
+// The limit itself is allowed, one byte more is not: from a file's size, or by reading a
+// stream (a pipe, through /proc) to the byte after the limit.
+TEST(TooLargeInputs, TheLimitIsTheLargestFileTaken) {
+    vpc::testing::TempDir dir;
+    constexpr std::size_t limit = 1000;
+    for (std::size_t size : {limit, limit + 1}) {
+        Bytes data(size);
+        for (std::size_t i = 0; i < size; ++i)
+            data[i] = uint8_t(i * 7);
+        writeBytes(dir.file("file"), data);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ASSERT_EQ(::write(ends[1], data.data(), size), ssize_t(size));
+        ::close(ends[1]);
+        for (std::string path : {dir.file("file"), "/proc/self/fd/" + std::to_string(ends[0])}) {
+            std::string error;
+            bool tooLarge = false;
+            std::optional<Bytes> read = picture::readFileUpTo(path, limit, error, tooLarge);
+            EXPECT_EQ(tooLarge, size > limit) << path << " " << size;
+            EXPECT_EQ(read, size > limit ? std::nullopt : std::optional(data))
+                << path << " " << size;
+        }
+        ::close(ends[0]);
+    }
+}
 
 // ---- mkshowpic --------------------------------------------------------------------------------
 

@@ -187,13 +187,25 @@ CommandLine parse(const std::vector<std::string>& args) {
     return line;
 }
 
+// An input file's bytes, within `maxInputBytes`: nullopt with the message and its status
+// (a file too large is a bad image, one that cannot be read is missing input).
+std::optional<std::vector<uint8_t>> readInput(const std::string& path, int& status,
+                                              std::string& error) {
+    bool tooLarge = false;
+    std::optional<std::vector<uint8_t>> bytes =
+        picture::readFileUpTo(path, maxInputBytes, error, tooLarge);
+    if (bytes) return bytes;
+    status = tooLarge ? badImageExit : noInputExit;
+    if (tooLarge)
+        error = path + ": " + error + "; mkshowpic reads files of at most " +
+                std::to_string(maxInputBytes >> 20) + " MB";
+    return std::nullopt;
+}
+
 std::optional<RgbaImage> loadImage(const std::string& path, const MakeOptions& options, int& status,
                                    std::string& error) {
-    std::optional<std::vector<uint8_t>> bytes = picture::readWholeFile(path, error);
-    if (!bytes) {
-        status = noInputExit;
-        return std::nullopt;
-    }
+    std::optional<std::vector<uint8_t>> bytes = readInput(path, status, error);
+    if (!bytes) return std::nullopt;
     std::optional<RgbaImage> image = decodeImage(*bytes, options, error);
     if (!image) {
         status = badImageExit;
@@ -307,7 +319,7 @@ int runMkshowpic(const std::vector<std::string>& args) {
     if (!bytes) return fail(badImageExit, line.input + ": " + error);
     if (line.native) {
         std::string viewerPath = line.viewer.empty() ? defaultViewer() : line.viewer;
-        std::optional<std::vector<uint8_t>> viewer = picture::readWholeFile(viewerPath, error);
+        std::optional<std::vector<uint8_t>> viewer = readInput(viewerPath, status, error);
         if (!viewer) return fail(noInputExit, "the viewer: " + error);
         *bytes = picture::makeNativePicture(*viewer, *bytes);
     }

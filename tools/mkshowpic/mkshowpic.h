@@ -17,6 +17,11 @@ inline constexpr int badImageExit = 65; // unreadable image, or too large for th
 inline constexpr int noInputExit = 66;  // the image or the viewer cannot be opened
 inline constexpr int cannotCreateExit = 73;
 
+// The largest file mkshowpic reads, an image or the viewer; a larger one is refused before it
+// is read. It holds an uncompressed 24-bit image of 89 million pixels: only a nearly flat
+// picture at 1 bit, run-length coded, could have more and still fit in conventional memory.
+inline constexpr uint64_t maxInputBytes = uint64_t(256) << 20;
+
 struct RgbaImage {
     int width = 0;
     int height = 0;

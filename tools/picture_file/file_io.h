@@ -9,7 +9,15 @@
 
 namespace picture {
 
-// The file's bytes, or nullopt with a reason ("cannot open ...: No such file or directory").
+// The file's bytes, at most `maxBytes` of them; nullopt with a reason otherwise. A regular
+// file that is larger is refused from its size before anything is read; anything else (a
+// pipe, a device such as /dev/zero) is read to `maxBytes` + 1 bytes at most and refused when
+// that many came. `tooLarge` tells these refusals ("the file has 3000000000 bytes") from a
+// file that cannot be opened or read ("cannot open FILE: No such file or directory").
+std::optional<std::vector<uint8_t>> readFileUpTo(const std::string& path, uint64_t maxBytes,
+                                                 std::string& error, bool& tooLarge);
+
+// The same for a file of any sensible size: at most 1 GB.
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, std::string& error);
 
 // Writes a file as `vpc::writeOutputFile` writes an output, synced to the disk: a new or
