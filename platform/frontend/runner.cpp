@@ -10,10 +10,13 @@
 #include "platform/hosted/binding.h"
 #include "platform/hosted/virtual_pc.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vpc {
@@ -101,6 +104,17 @@ bool displayOptionsFrom(const HostOptions& options, DisplayOptions& out, std::st
     return true;
 }
 
+// Drive C is a directory that is there: a missing one or a file is a mistake in the option.
+bool driveCFrom(const HostOptions& options, std::string& error) {
+    struct stat found {};
+    int problem = ::stat(options.driveC.c_str(), &found) != 0 ? errno
+                  : S_ISDIR(found.st_mode)                    ? 0
+                                                              : ENOTDIR;
+    if (problem == 0) return true;
+    error = "--drive-c=" + options.driveC + ": " + std::strerror(problem);
+    return false;
+}
+
 } // namespace
 
 int runHostedProgram(const HostedProgram& program, int argc, const char* const* argv,
@@ -113,7 +127,8 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     HostOptionsResult parsed = parseHostOptions(argumentsOf(argc, argv), config);
     DisplayOptions display;
     if (parsed.ok && !parsed.options.help &&
-        !displayOptionsFrom(parsed.options, display, parsed.error))
+        (!displayOptionsFrom(parsed.options, display, parsed.error) ||
+         !driveCFrom(parsed.options, parsed.error)))
         parsed.ok = false;
     if (!parsed.ok) {
         std::fprintf(stderr, "%s: %s\n%s", program.name.c_str(), parsed.error.c_str(),
@@ -187,7 +202,7 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     std::fflush(stdout);
     shots.onProgramEnd(pc->machine);
     pc->machine.setFrontEnd(nullptr);
-    return status;
+    return shots.failed() ? shotFailedExitCode : status;
 }
 
 } // namespace vpc

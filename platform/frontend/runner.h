@@ -40,10 +40,15 @@ struct RunnerHost {
     std::function<void(std::string_view)> console;
 };
 
+// A --shot that could not be saved: the run goes on, and ends with this status.
+inline constexpr int shotFailedExitCode = 73; // EX_CANTCREAT
+
 // Parses the host options, builds the machine, runs the program, takes the screenshots and
-// returns the process exit status: the program's DOS exit code, 64 for bad options, 124 when
-// the machine was stopped (--until, a headless key wait no key can end), 130 when the window
-// was closed, 128 + the signal's number for SIGINT and SIGTERM.
+// returns the process exit status: the program's DOS exit code, 64 for bad options (a
+// --drive-c that is no directory among them), 124 when the machine was stopped (--until, a
+// headless key wait no key can end), 130 when the window was closed, 128 + the signal's
+// number for SIGINT and SIGTERM; in place of any of these after the run, 73 when a --shot
+// could not be saved.
 int runHostedProgram(const HostedProgram& program, int argc, const char* const* argv,
                      const RunnerHost& host = {});
 

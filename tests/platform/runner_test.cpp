@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,8 +92,21 @@ TEST(Runner, UntilStopsEveryReaderOfAnEndlessStandardInput) {
 }
 
 TEST(Runner, BadHostOptionsGive64) {
-    EXPECT_EQ(run(printsAndEnds, {"--headless", "--speed=fast"}), 64);
-    EXPECT_EQ(run(printsAndEnds, {"--headless", "--no-such-option"}), 64);
+    testing::TempDir dir;
+    std::ofstream(dir.file("file")) << "not a directory";
+    const std::pair<std::string, const char*> cases[] = {
+        {"--speed=fast", "--speed=fast"},
+        {"--no-such-option", "--no-such-option"},
+        {"--drive-c=" + dir.file("missing"), "missing: No such file or directory"},
+        {"--drive-c=" + dir.file("file"), "file: Not a directory"},
+    };
+    for (const auto& [option, message] : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run(printsAndEnds, {"--headless", option}), 64) << option;
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(message), std::string::npos) << err;
+    }
+    EXPECT_EQ(run(printsAndEnds, {"--headless", "--drive-c=" + dir.path().string()}), 7);
 }
 
 TEST(Runner, DosTextReachesStandardOutputAsUtf8) {
@@ -130,6 +144,25 @@ TEST(Runner, ScreenshotsShowTheDisplayAtTheirMoment) {
                 << "its neighbour, at " << s.when;
         }
         stbi_image_free(pixels);
+    }
+}
+
+// A shot that cannot be saved is said once, naming its file once; the run goes on (the
+// other shots are taken) and then ends with 73 in place of the program's status.
+TEST(Runner, AScreenshotThatCannotBeSavedEndsTheRunWith73) {
+    testing::TempDir dir;
+    std::string bad = dir.file("missing/shot.png"), good = dir.file("late.png");
+    for (std::string when : {"0.5", "exit"}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run(keyToExitCode, {"--headless", "--keys=1:x", "--shot=" + when + ":" + bad,
+                                      "--shot=exit:" + good}),
+                  shotFailedExitCode)
+            << when;
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "screenshot not saved: cannot create a temporary file for " + bad +
+                           ": No such file or directory\n");
+        EXPECT_TRUE(std::filesystem::exists(good)) << when;
+        std::filesystem::remove(good);
     }
 }
 
