@@ -4,20 +4,6 @@
 #include "tools/picture_file/native_picture.h"
 #include "tools/picture_file/viewer_area.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_BMP
-#define STBI_ONLY_GIF
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_TGA
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -37,14 +23,18 @@ namespace {
 constexpr int maxSide = 32767; // width and height are signed 16-bit fields
 
 const char usage[] =
-    "usage: mkshowpic [--bits=1|2|3|4|8] [--rle] [--dither] -o OUT.EXE [--] IMAGE\n"
-    "       mkshowpic --native [--viewer=SHOWPIC] [--bits=N] [--rle] [--dither] -o OUT [--] IMAGE\n"
+    "usage: mkshowpic [--bits=1|2|3|4|8] [--rle] [--dither] [--background=#RRGGBB]\n"
+    "                 -o OUT.EXE [--] IMAGE\n"
+    "       mkshowpic --native [--viewer=SHOWPIC] [options] -o OUT [--] IMAGE\n"
     "       mkshowpic -h | --help | --version\n"
     "\n"
-    "Makes a self-displaying picture from a PNG, BMP, GIF, JPEG or TGA image.\n"
+    "Makes a self-displaying picture from a JPEG, PNG, WebP, GIF, TIFF, HEIF or AVIF image\n"
+    "(not BMP, TGA or JPEG XL: their decoders are not made for files from outside), turned\n"
+    "upright as its EXIF orientation says and converted to sRGB.\n"
     "  --bits=N           bits per pixel: 1 (lit or dark), 2, 3 or 4 (planar), 8 (default)\n"
     "  --rle              run-length code the lines (default: stored raw)\n"
     "  --dither           dither while reducing the colours\n"
+    "  --background=#RRGGBB  the colour under transparent pixels (default #000000, black)\n"
     "  -o, --output=FILE  the picture to write (replaced only once it is complete)\n"
     "  --native           write a Linux program that shows the picture (a copy of showpic)\n"
     "  --viewer=FILE      the showpic to copy for --native (default: next to mkshowpic)\n"
@@ -53,7 +43,7 @@ const char usage[] =
     "  --                 the end of the options: an IMAGE may then start with -\n"
     "A value follows its option after = or as the next argument: --bits=4, --bits 4, -o OUT.\n";
 
-enum class Option { bits, output, viewer, runLength, dither, native, help, version };
+enum class Option { bits, output, viewer, background, runLength, dither, native, help, version };
 
 struct OptionName {
     std::string_view name;
@@ -62,11 +52,17 @@ struct OptionName {
 };
 
 constexpr OptionName optionNames[] = {
-    {"--bits", Option::bits, true},      {"-o", Option::output, true},
-    {"--output", Option::output, true},  {"--viewer", Option::viewer, true},
-    {"--rle", Option::runLength, false}, {"--dither", Option::dither, false},
-    {"--native", Option::native, false}, {"-h", Option::help, false},
-    {"--help", Option::help, false},     {"--version", Option::version, false},
+    {"--bits", Option::bits, true},
+    {"-o", Option::output, true},
+    {"--output", Option::output, true},
+    {"--viewer", Option::viewer, true},
+    {"--background", Option::background, true},
+    {"--rle", Option::runLength, false},
+    {"--dither", Option::dither, false},
+    {"--native", Option::native, false},
+    {"-h", Option::help, false},
+    {"--help", Option::help, false},
+    {"--version", Option::version, false},
 };
 
 struct CommandLine {
@@ -134,11 +130,34 @@ void setFlag(Option option, CommandLine& line) {
     }
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "#RRGGBB", either case.
+bool readColour(const std::string& text, Colour& colour) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    uint8_t parts[3];
+    for (int i = 0; i < 3; ++i) {
+        int high = hexDigit(text[1 + 2 * i]), low = hexDigit(text[2 + 2 * i]);
+        if (high < 0 || low < 0) return false;
+        parts[i] = uint8_t(high * 16 + low);
+    }
+    colour = {parts[0], parts[1], parts[2]};
+    return true;
+}
+
 void setValue(Option option, const std::string& name, const std::string& value, CommandLine& line) {
     if (option == Option::output) {
         line.output = value;
     } else if (option == Option::viewer) {
         line.viewer = value;
+    } else if (option == Option::background) {
+        if (!readColour(value, line.make.background))
+            problem(line, name + " " + value + ": a colour is #RRGGBB (six hex digits)");
     } else if (value.size() == 1 && std::string_view("12348").find(value[0]) != std::string::npos) {
         line.make.bitsPerPixel = value[0] - '0';
     } else {
@@ -244,35 +263,6 @@ bool fitsTheFormat(int width, int height, const MakeOptions& options, std::strin
         return false;
     }
     return true;
-}
-
-std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeOptions& options,
-                                     std::string& error) {
-    if (bytes.size() > uint64_t(INT32_MAX)) {
-        error = "the file is too large to be an image mkshowpic can read";
-        return std::nullopt;
-    }
-    int width = 0, height = 0, channels = 0;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    int length = int(bytes.size());
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-        error = std::string("not an image mkshowpic can read (") + stbi_failure_reason() + ")";
-        return std::nullopt;
-    }
-    if (!fitsTheFormat(width, height, options, error)) return std::nullopt;
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(data, length, &width, &height, &channels, 4), stbi_image_free);
-    if (!pixels) {
-        error = std::string("not an image mkshowpic can read (") + stbi_failure_reason() + ")";
-        return std::nullopt;
-    }
-    // The decoder's own size is the one its pixels have; it is checked again.
-    if (!fitsTheFormat(width, height, options, error)) return std::nullopt;
-    RgbaImage image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(pixels.get(), pixels.get() + std::size_t(width) * std::size_t(height) * 4);
-    return image;
 }
 
 std::optional<picture::PictureFile> makePicture(const RgbaImage& image, const MakeOptions& options,

@@ -1,4 +1,5 @@
-// mkshowpic: makes self-displaying pictures from ordinary images (PNG, BMP, GIF, JPEG, TGA).
+// mkshowpic: makes self-displaying pictures from ordinary images (JPEG, PNG, WebP, GIF, TIFF,
+// HEIF, AVIF).
 #pragma once
 
 #include "tools/picture_file/picture_file.h"
@@ -28,16 +29,24 @@ struct RgbaImage {
     std::vector<uint8_t> rgba; // 4 bytes per pixel, rows top first
 };
 
+struct Colour {
+    uint8_t r = 0, g = 0, b = 0;
+};
+
 struct MakeOptions {
     int bitsPerPixel = 8; // 1, 2, 3, 4 or 8
+    Colour background{};  // under transparent pixels
     bool runLength = false;
     bool dither = false;
 };
 
-// Decodes an image file's bytes (PNG, BMP, GIF, JPEG, TGA) to RGBA. The size in the image's
-// header is checked before any pixel is decoded, so a small file that claims a huge picture
-// is refused with the reason the picture would be (see `fitsTheFormat`), not decoded.
-// nullopt with a reason (not naming the file) otherwise.
+// Decodes an image file's bytes (JPEG, PNG, WebP, GIF, TIFF, HEIF, AVIF) to RGBA: turned
+// upright by its EXIF orientation, in sRGB, transparent pixels laid over
+// `options.background` (so every alpha is 255). The size in the image's header is checked
+// before any pixel is decoded, so a small file that claims a huge picture is refused with
+// the reason the picture would be (see `fitsTheFormat`), not decoded; a file cut short or
+// with more data than its pixels need is refused. nullopt with a reason (not naming the
+// file) otherwise.
 std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeOptions& options,
                                      std::string& error);
 
