@@ -1,6 +1,7 @@
-// mkshowpic's image import: any bytes are refused with a reason or decoded to an image of
-// the size its header gives, within what the options could make; small ones are made into
-// pictures the reader takes back.
+// mkshowpic's image import (libvips' trusted loaders, EXIF orientation, colour conversion,
+// the background under transparent pixels): any bytes are refused with a reason or decoded
+// to an opaque image within what the options could make; small ones are made into pictures
+// the reader takes back.
 #include "tools/mkshowpic/mkshowpic.h"
 
 #include <cstdio>
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     options.bitsPerPixel = bitsChoices[data[0] & 7];
     options.runLength = (data[0] & 8) != 0;
     options.dither = (data[0] & 16) != 0;
+    if (data[0] & 32) options.background = {255, 255, 255};
     std::string error;
     std::optional<mkshowpic::RgbaImage> image =
         mkshowpic::decodeImage(std::span(data + 1, size - 1), options, error);
@@ -36,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           "an image of a size the format cannot hold");
     check(image->rgba.size() == std::size_t(image->width) * std::size_t(image->height) * 4,
           "pixels of the wrong count");
+    for (std::size_t i = 3; i < image->rgba.size(); i += 4)
+        check(image->rgba[i] == 255, "a pixel left transparent");
     if (std::size_t(image->width) * std::size_t(image->height) > 4096) return 0;
     std::optional<picture::PictureFile> file = mkshowpic::makePicture(*image, options, error);
     if (!file) return 0;
