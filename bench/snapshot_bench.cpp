@@ -1,7 +1,7 @@
 // A booted PC put back to its snapshot, against booting one, on the machines the fuzz
-// targets use most: a restore must cost a small part of a boot (tens of microseconds here;
-// a boot is milliseconds), so that a fuzz target's input pays for its own work, not for a
-// power-on. Each restore follows a little work that dirties memory, a mode and the DAC.
+// targets use most. A restore is mostly the copy of the megabyte of memory and the display
+// memory: tens of microseconds, a tenth of a VGA's boot (a CGA boots in about the time of
+// a restore). Each restore follows a little work that dirties memory, the mode and the DAC.
 #include "bench/bench_fonts.h"
 #include "platform/hosted/virtual_pc.h"
 
