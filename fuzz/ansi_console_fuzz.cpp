@@ -25,15 +25,12 @@ void check(bool condition, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzing::Input in(data, size);
     uint8_t choice = in.byte();
-    fuzzing::FuzzPc machine(choice & 0x80 ? "ega" : "vga");
-    vpc::Machine& m = machine.machine();
     uint8_t mode = modes[choice % std::size(modes)];
     if (mode == 0x07 || (choice & 0x80 && mode == 0x13)) mode = 0x03;
+    fuzzing::FuzzPc& machine = fuzzing::FuzzPc::fresh(choice & 0x80 ? "ega" : "vga", 64, mode);
+    vpc::Machine& m = machine.machine();
+    mode = m.memory.read8(0x449); // the mode the adapter took
     machine.run([&] {
-        pc::Registers r{};
-        r.ax = mode;
-        m.interrupt(0x10, r);
-        mode = m.memory.read8(0x449); // the mode the adapter took
         vpc::AnsiConsole console(m);
         bool sequences = (choice & 0x40) == 0;
         console.setHostSequences(sequences);

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         image[showpic::paletteOffset + i] = uint8_t(i * 37 + 11);
     std::copy(in.rest(), in.rest() + lines, image.begin() + pixelData);
 
-    fuzzing::FuzzPc machine(board.machine, board.granularityKb);
+    fuzzing::FuzzPc& machine = fuzzing::FuzzPc::fresh(board.machine, board.granularityKb);
     vpc::VirtualPc& pc = machine.pc();
     uint16_t psp = pc.dos->createProcess("C:\\SHOWPIC.EXE", "", image);
     uint16_t segment = uint16_t(psp + pspParagraphs);

@@ -1,6 +1,7 @@
-// What the fuzz targets share: the fonts loaded once, a virtual PC per input with a front-end
-// that powers the machine off rather than wait for a key, and a memory page that stops the
-// run when the program reads bytes it was told not to.
+// What the fuzz targets share: the fonts loaded once, a booted virtual PC for each machine
+// put back to its boot for every input, with a front-end that powers the machine off rather
+// than wait for a key, and a memory page that stops the run when the program reads bytes
+// it was told not to.
 #pragma once
 
 #include "platform/core/address_space.h"
@@ -13,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace fuzzing {
 
@@ -38,21 +41,24 @@ class NoKeys : public vpc::FrontEnd {
     void waitForInput(vpc::Machine& machine) override { machine.powerOff(124, "no keys"); }
 };
 
-// A powered-on PC with the machine bound for program code, unbound again at the end.
+// A PC for each machine a target names, booted at its first use (and set to a video mode
+// through INT 10h when one is named) and kept for the whole process: every later input
+// gets it back as it was then, from its snapshot, in a small part of a boot's time. The
+// machine is bound for program code and runs with NoKeys.
 class FuzzPc {
   public:
-    explicit FuzzPc(const std::string& machineName, uint32_t vesaGranularityKb = 64) {
-        vpc::PcConfig config;
-        config.machine = machineName;
-        config.display.vesaGranularityKb = vesaGranularityKb;
-        config.driveC = "/nonexistent-fuzz-drive";
-        pc_ = std::make_unique<vpc::VirtualPc>(config, fonts());
-        pc_->machine.setFrontEnd(&frontEnd_);
-        vpc::bindMachine(&pc_->machine);
-    }
-    ~FuzzPc() {
-        pc_->machine.setFrontEnd(nullptr);
-        vpc::bindMachine(nullptr);
+    static constexpr int bootMode = -1; // the mode power-on set
+
+    static FuzzPc& fresh(const std::string& machineName, uint32_t vesaGranularityKb = 64,
+                         int videoMode = bootMode) {
+        static std::map<std::tuple<std::string, uint32_t, int>, std::unique_ptr<FuzzPc>> kept;
+        std::unique_ptr<FuzzPc>& pc = kept[{machineName, vesaGranularityKb, videoMode}];
+        if (pc)
+            pc->pc_->restoreSnapshot();
+        else
+            pc.reset(new FuzzPc(machineName, vesaGranularityKb, videoMode));
+        vpc::bindMachine(&pc->machine());
+        return *pc;
     }
     FuzzPc(const FuzzPc&) = delete;
     FuzzPc& operator=(const FuzzPc&) = delete;
@@ -70,6 +76,21 @@ class FuzzPc {
     }
 
   private:
+    FuzzPc(const std::string& machineName, uint32_t vesaGranularityKb, int videoMode) {
+        vpc::PcConfig config;
+        config.machine = machineName;
+        config.display.vesaGranularityKb = vesaGranularityKb;
+        config.driveC = "/nonexistent-fuzz-drive";
+        pc_ = std::make_unique<vpc::VirtualPc>(config, fonts());
+        pc_->machine.setFrontEnd(&frontEnd_);
+        if (videoMode != bootMode) {
+            pc::Registers r{};
+            r.ax = uint16_t(videoMode);
+            pc_->machine.interrupt(0x10, r);
+        }
+        pc_->saveSnapshot();
+    }
+
     NoKeys frontEnd_;
     std::unique_ptr<vpc::VirtualPc> pc_;
 };

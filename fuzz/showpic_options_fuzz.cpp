@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::vector<uint8_t>& file = pictureOf(bitsChoices[in.byte() % 4]);
     std::string tail(reinterpret_cast<const char*>(in.rest()), in.left());
 
-    fuzzing::FuzzPc machine("vesa");
+    fuzzing::FuzzPc& machine = fuzzing::FuzzPc::fresh("vesa");
     vpc::VirtualPc& pc = machine.pc();
     std::span<const uint8_t> image = picture::loadImageOf(file);
     uint16_t psp = pc.dos->createProcess("C:\\SHOWPIC.EXE", tail, image);

@@ -33,6 +33,9 @@ class SystemBios {
     // The tick count at 0040:006C.
     uint32_t tickCount();
 
+    // What the BIOS keeps beyond its data area, for a snapshot (see StateIo).
+    void transferState(StateIo& io) { io.field(ticksSincePowerOn_); }
+
     Machine& machine() { return machine_; }
 
     // Where the vectors of everything the BIOS does not serve point: a bare IRET.

@@ -23,6 +23,10 @@ class CgaAdapter : public CrtAdapter {
     uint16_t equipmentVideoBits() const override { return 0x0020; } // 80 x 25 colour
 
     uint8_t colourSelect() const { return colourSelect_; }
+    void transferState(StateIo& io) override {
+        CrtAdapter::transferState(io);
+        io.field(colourSelect_);
+    }
 
     // The 16 colours of the RGBI monitor: two thirds for a colour bit, a third more for
     // intensity, dark yellow shown brown.

@@ -107,6 +107,12 @@ void AddressSpace::readBlock(uint32_t address, uint8_t* out, uint32_t count) {
 }
 
 void AddressSpace::writeBlock(uint32_t address, const uint8_t* data, uint32_t count) {
+    if (contiguous(address, count)) {
+        const Page& p = pages_[address >> pageBits];
+        std::memcpy(p.write + (address & (pageSize - 1)), data, count);
+        clock_.advance(p.costNs * count);
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i)
         write8(address + i, data[i]);
 }

@@ -6,6 +6,7 @@
 // is slow and conventional memory free, as on the real bus.
 #pragma once
 
+#include "platform/core/state_io.h"
 #include "platform/core/virtual_clock.h"
 #include "platform/core/zeroed_array.h"
 
@@ -73,6 +74,12 @@ class AddressSpace {
 
     // The backing store of RAM and ROM pages (the whole 1 MiB; ROM images are written here).
     uint8_t* backing() { return backing_.get(); }
+
+    // The bytes of RAM and ROM and the page table, for a snapshot (see StateIo).
+    void transferState(StateIo& io) {
+        io.bytes(backing_.get(), size);
+        io.field(pages_);
+    }
 
   private:
     struct Page {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/rgb_image.h"
+#include "platform/core/state_io.h"
 
 #include <cstdint>
 #include <string>
@@ -14,10 +15,10 @@ class Machine;
 
 // The raster timing of the current mode, all in virtual nanoseconds.
 struct DisplayTiming {
-    uint64_t frameNs = 14'268'000; // one whole frame (70 Hz in 400-line modes)
-    uint64_t lineNs = 31'778;      // one scan line including horizontal blanking
-    uint64_t activeLineNs = 25'422; // the displayed part of a line
-    uint32_t activeLines = 400;     // lines shown per frame
+    uint64_t frameNs = 14'268'000;   // one whole frame (70 Hz in 400-line modes)
+    uint64_t lineNs = 31'778;        // one scan line including horizontal blanking
+    uint64_t activeLineNs = 25'422;  // the displayed part of a line
+    uint32_t activeLines = 400;      // lines shown per frame
     uint32_t retraceStartLine = 412; // vertical sync starts on this line
     uint32_t retraceLines = 2;
 };
@@ -41,6 +42,10 @@ class DisplayAdapter {
 
     // The mode shown now in a few words, e.g. "mode 12h, 640 x 480, 16 colours".
     virtual std::string describeMode() const = 0;
+
+    // Every register, display memory and the video BIOS's own state, for a snapshot of
+    // the machine (see StateIo); a chip adds its registers to its base's.
+    virtual void transferState(StateIo& io) = 0;
 };
 
 } // namespace vpc

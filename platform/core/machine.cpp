@@ -144,6 +144,22 @@ void Machine::scheduleRetrace() {
     clock.schedule(retraceTimer_, origin + offset + frame * t.frameNs);
 }
 
+void Machine::transferState(StateIo& io) {
+    memory.transferState(io);
+    clock.transferState(io);
+    io.field(interruptsEnabled_);
+    io.field(servingHardwareInterrupt_);
+    io.vector(pendingInterrupts_);
+    io.vector(programHandlers_);
+    io.field(programCodeSegment_);
+    io.field(nextDataPage_);
+    io.field(retraceTimer_);
+    io.field(retraceTimerAdded_);
+    io.field(displayUsed_);
+    io.field(modeSetsAtStart_);
+    if (display_) display_->transferState(io);
+}
+
 void Machine::powerOff(int status, std::string message) {
     throw PowerOff{status, std::move(message)};
 }

@@ -6,6 +6,7 @@
 #include "platform/core/display_adapter.h"
 #include "platform/core/io_bus.h"
 #include "platform/core/routines.h"
+#include "platform/core/state_io.h"
 #include "platform/core/virtual_clock.h"
 #include "platform/pc.h"
 
@@ -98,6 +99,13 @@ class Machine {
     void startDisplayEvents();
 
     [[noreturn]] void powerOff(int status, std::string message);
+
+    // Everything of the machine that changes as it runs, for a snapshot (see StateIo):
+    // memory and its page table, the clock and its timers, the interrupt state, program
+    // handlers and lent data pages, and the display adapter. The built-in routines are not
+    // bytes: a snapshot copies `routines` whole. Ports are claimed only as devices attach,
+    // and the front-end belongs to whoever runs the machine; neither is part of it.
+    void transferState(StateIo& io);
 
     // The window at E000h where program objects are mapped for services to see.
     static constexpr uint32_t programDataWindow = 0xE0000;

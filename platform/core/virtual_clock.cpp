@@ -44,4 +44,15 @@ void VirtualClock::runEventsUntil(uint64_t targetNs) {
     running_ = false;
 }
 
+void VirtualClock::transferState(StateIo& io) {
+    io.field(nowNs_);
+    io.field(nextDueNs_);
+    io.field(running_);
+    std::size_t count = timers_.size();
+    io.field(count);
+    if (!io.isSaving()) timers_.resize(count);
+    for (Timer& timer : timers_)
+        io.field(timer.dueNs);
+}
+
 } // namespace vpc

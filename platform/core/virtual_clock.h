@@ -5,6 +5,8 @@
 // small fixed set of timers (the timer tick, the display's retrace, scripted keys, ...).
 #pragma once
 
+#include "platform/core/state_io.h"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -42,6 +44,10 @@ class VirtualClock {
 
     // The moment of the earliest scheduled event.
     uint64_t nextEventNs() const { return nextDueNs_; }
+
+    // The time and every timer's due moment, for a snapshot (see StateIo). Timers added
+    // after it was saved are dropped when it is restored.
+    void transferState(StateIo& io);
 
   private:
     struct Timer {

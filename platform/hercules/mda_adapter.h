@@ -58,6 +58,10 @@ class HerculesAdapter : public MdaAdapter {
     void render(RgbImage& out) override;
     std::string describeMode() const override;
     uint8_t configuration() const { return configuration_; }
+    void transferState(StateIo& io) override {
+        MdaAdapter::transferState(io);
+        io.field(configuration_);
+    }
 
   protected:
     bool cardOut(uint16_t port, uint8_t value) override;

@@ -4,6 +4,7 @@
 
 #include "platform/core/machine.h"
 #include "platform/dos/console.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/dos_version.h"
 #include "platform/hosted/display_factory.h"
 
@@ -40,9 +41,25 @@ class VirtualPc {
     // A key typed on the keyboard.
     void pressKey(uint16_t biosWord);
 
+    // Keeps the whole PC's state as it is now, before DOS has started a program (a freshly
+    // booted PC, perhaps in another video mode), and later puts the PC back to it: the
+    // machine as Machine::transferState lists it with its built-in routines, and the system
+    // BIOS; DOS is made anew, as power-on made it, so `dos` is another object afterwards.
+    // For runs that must each begin where the last began (the fuzz targets), in a fraction
+    // of a boot's time.
+    void saveSnapshot();
+    void restoreSnapshot();
+
     Machine machine;
     std::unique_ptr<SystemBios> bios;
     std::unique_ptr<Dos> dos;
+
+  private:
+    void startDos();
+
+    DosConfig dosConfig_;
+    struct Snapshot;
+    std::unique_ptr<Snapshot> snapshot_;
 };
 
 } // namespace vpc

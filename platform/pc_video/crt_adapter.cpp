@@ -33,6 +33,15 @@ void CrtAdapter::attach(Machine& machine) {
     bios_->powerOnSelfTest();
 }
 
+void CrtAdapter::transferState(StateIo& io) {
+    io.field(crtc_);
+    io.field(modeControl_);
+    io.bytes(memory_.data(), memory_.size());
+    io.field(timing_);
+    io.field(frameOriginNs_);
+    io.field(modeSets_);
+}
+
 uint64_t CrtAdapter::frameNumber() const {
     if (!machine_) return 0;
     return (machine_->clock.nowNs() - frameOriginNs_) / timing_.frameNs;

@@ -36,6 +36,7 @@ class CrtAdapter : public DisplayAdapter, public PortDevice {
     const DisplayTiming& timing() const override { return timing_; }
     uint64_t frameOriginNs() const override { return frameOriginNs_; }
     uint32_t modeSetCount() const override { return modeSets_; }
+    void transferState(StateIo& io) override;
 
     // The card's eight ports from (CRTC index port & ~7).
     uint8_t in8(uint16_t port) override;

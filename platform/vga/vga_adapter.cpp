@@ -38,6 +38,15 @@ std::string VgaAdapter::describeMode() const {
     return bios_ ? bios_->describeMode() : "off";
 }
 
+void VgaAdapter::transferState(StateIo& io) {
+    io.field(regs_);
+    memory_.transferState(io);
+    io.field(timing_);
+    io.field(frameOriginNs_);
+    io.field(modeSets_);
+    if (bios_) bios_->transferState(io);
+}
+
 uint64_t VgaAdapter::frameNumber() const {
     if (!machine_) return 0;
     return (machine_->clock.nowNs() - frameOriginNs_) / timing_.frameNs;

@@ -37,6 +37,7 @@ class VgaAdapter : public DisplayAdapter, public PortDevice {
     uint64_t frameOriginNs() const override { return frameOriginNs_; }
     uint32_t modeSetCount() const override { return modeSets_; }
     std::string describeMode() const override;
+    void transferState(StateIo& io) override;
 
     // The ports 3B0h-3DFh. The bus charges the program's accesses; the video BIOS calls
     // these directly, as its own I/O costs nothing beyond the service.

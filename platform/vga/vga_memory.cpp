@@ -64,6 +64,15 @@ void VgaMemory::clear() {
     std::fill(store_.get(), store_.get() + storeSize_, uint8_t(0));
 }
 
+void VgaMemory::transferState(StateIo& io) {
+    io.bytes(store_.get(), storeSize_);
+    io.field(latches_);
+    io.field(readBank_);
+    io.field(writeBank_);
+    io.field(mapping_);
+    io.field(everMapped_);
+}
+
 void VgaMemory::setBanks(uint32_t readOffset, uint32_t writeOffset) {
     readBank_ = readOffset;
     writeBank_ = writeOffset;

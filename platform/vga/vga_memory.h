@@ -53,6 +53,9 @@ class VgaMemory : public MemoryDevice {
     void updateMapping(AddressSpace& space);
     bool mappedDirectly() const { return mapping_.direct; }
 
+    // The planes, latches, banks and the mapping made, for a snapshot (see StateIo).
+    void transferState(StateIo& io);
+
   private:
     struct Mapping {
         bool enabled = false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/bios/video_text_services.h"
+#include "platform/core/state_io.h"
 #include "platform/pc.h"
 #include "platform/vga/bios/video_modes.h"
 
@@ -49,6 +50,9 @@ class VideoBios : public VideoTextServices {
     const VideoMode* currentMode() const;
     // The mode as the window title names it: its number, size and colours.
     std::string describeMode() const;
+    // What a chip's BIOS keeps of its own beyond the data area, for a snapshot (see
+    // StateIo); the VGA's keeps everything in the data area and the registers.
+    virtual void transferState(StateIo& /*io*/) {}
 
     // The ROM's glyph tables (256 glyphs, 8 and 16 bytes each).
     static pc::FarPointer font8x8();

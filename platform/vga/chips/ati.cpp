@@ -47,6 +47,12 @@ class AtiVga : public SuperVga {
         machine.io.claim(indexPort, dataPort, this);
     }
 
+    void transferState(StateIo& io) override {
+        SuperVga::transferState(io);
+        io.field(extended_);
+        io.field(index_);
+    }
+
     void programForMode(const VideoMode&) override {
         out8(indexPort, bankRegister);
         out8(dataPort, uint8_t(in8(dataPort) & 0xE1));

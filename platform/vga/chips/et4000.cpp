@@ -40,6 +40,16 @@ class Et4000 : public SuperVga {
 
     void programForMode(const VideoMode&) override { out8(segmentSelectPort, 0x00); }
 
+    void transferState(StateIo& io) override {
+        SuperVga::transferState(io);
+        io.field(crtc_);
+        io.field(sequencer_);
+        io.field(compatibility_);
+        io.field(modeControl_);
+        io.field(segmentSelect_);
+        io.field(attributeMiscellaneous_);
+    }
+
   protected:
     bool extendedOut(uint16_t port, uint8_t value) override {
         if (port == herculesCompatibilityPort) {

@@ -33,6 +33,12 @@ class OakVga : public SuperVga {
   public:
     explicit OakVga(const FontSets& fonts) : SuperVga(fonts, 512 * 1024) {}
 
+    void transferState(StateIo& io) override {
+        SuperVga::transferState(io);
+        io.field(extended_);
+        io.field(index_);
+    }
+
     void programForMode(const VideoMode&) override {
         out8(indexPort, segmentRegister);
         out8(dataPort, 0x00);

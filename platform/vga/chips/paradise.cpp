@@ -28,6 +28,11 @@ class ParadiseVga : public SuperVga {
   public:
     explicit ParadiseVga(const FontSets& fonts) : SuperVga(fonts, 512 * 1024) {}
 
+    void transferState(StateIo& io) override {
+        SuperVga::transferState(io);
+        io.field(pr_);
+    }
+
     void programForMode(const VideoMode&) override {
         writeIndexed(0x3CE, pr5, unlockValue);
         writeIndexed(0x3CE, pr0a, 0x00);

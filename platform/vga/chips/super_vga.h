@@ -32,6 +32,12 @@ class SuperVga : public VgaAdapter {
     // nothing; a chip puts its banks back to the start.
     virtual void programForMode(const VideoMode& /*mode*/) {}
 
+    void transferState(StateIo& io) override {
+        VgaAdapter::transferState(io);
+        io.field(readBank_);
+        io.field(writeBank_);
+    }
+
   protected:
     uint64_t dotClockHz() const override;
     // The window at A000h now shows memory from these byte offsets (reads, writes).

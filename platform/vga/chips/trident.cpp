@@ -39,6 +39,15 @@ class TridentVga : public SuperVga {
     TridentVga(const FontSets& fonts, uint8_t version)
         : SuperVga(fonts, 512 * 1024), version_(version) {}
 
+    void transferState(StateIo& io) override {
+        SuperVga::transferState(io);
+        io.field(sequencer_);
+        io.field(oldMode_);
+        io.field(newModeRegs_);
+        io.field(crtc_);
+        io.field(newMode_);
+    }
+
     void programForMode(const VideoMode&) override {
         readIndexed(Sequencer::indexPort, versionIndex); // new mode
         writeIndexed(Sequencer::indexPort, modeControl1, bankInversion);

@@ -44,6 +44,10 @@ class VesaBios : public SuperVgaBios {
     VesaBios(VesaVga& vga, const VesaBiosAnswers& answers);
 
     uint16_t windowPosition() const { return windowPosition_; }
+    void transferState(StateIo& io) override {
+        io.field(vesaMode_);
+        io.field(windowPosition_);
+    }
 
   protected:
     std::string modeName() const override;

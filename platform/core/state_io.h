@@ -1,0 +1,56 @@
+// A machine's state at one moment, kept as bytes. Each part lists its changing fields once,
+// in transferState(StateIo&): the same list saves them into the bytes and, later, copies
+// the bytes back into the same fields of the same objects, in the same order. Only that one
+// object ever gets its own bytes back, so pointers and references in the fields stay good.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace vpc {
+
+class StateIo {
+  public:
+    static StateIo saving(std::vector<uint8_t>& into) {
+        into.clear();
+        return StateIo(&into, nullptr);
+    }
+    static StateIo restoring(const std::vector<uint8_t>& from) { return StateIo(nullptr, &from); }
+
+    bool isSaving() const { return into_ != nullptr; }
+
+    template <class T> void field(T& value) {
+        static_assert(std::is_trivially_copyable_v<T>, "a field is saved as its bytes");
+        bytes(reinterpret_cast<uint8_t*>(std::addressof(value)), sizeof(T));
+    }
+    void bytes(uint8_t* data, std::size_t count) {
+        if (into_) {
+            into_->insert(into_->end(), data, data + count);
+        } else {
+            std::memcpy(data, from_->data() + at_, count);
+            at_ += count;
+        }
+    }
+    // A vector's length, then its elements; restoring gives it the saved length first.
+    template <class T> void vector(std::vector<T>& values) {
+        static_assert(std::is_trivially_copyable_v<T>, "elements are saved as their bytes");
+        std::size_t count = values.size();
+        field(count);
+        values.resize(count);
+        if (count) bytes(reinterpret_cast<uint8_t*>(values.data()), count * sizeof(T));
+    }
+
+  private:
+    StateIo(std::vector<uint8_t>* into, const std::vector<uint8_t>* from)
+        : into_(into), from_(from) {}
+
+    std::vector<uint8_t>* into_;
+    const std::vector<uint8_t>* from_;
+    std::size_t at_ = 0;
+};
+
+} // namespace vpc
