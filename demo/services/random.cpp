@@ -11,7 +11,7 @@ namespace {
 constexpr uint32_t seedMask = 0xFFFFFF;
 constexpr uint32_t multiplier = 16598013;
 constexpr uint32_t increment = 12820163;
-constexpr long double seedRange = 16777216.0L; // 2^24
+constexpr Real seedRange = 16777216; // 2^24
 
 } // namespace
 
@@ -23,8 +23,8 @@ float SecondsSinceMidnight() {
     pc::Registers r{};
     r.ax = 0x2C00;
     pc::interrupt(0x21, r);
-    long double hundredths = ((long double)(r.ch() * 60 + r.cl()) * 60 + r.dh()) * 100 + r.dl();
-    return float(hundredths / 100.0L);
+    Real hundredths = (Real(r.ch() * 60 + r.cl()) * 60 + r.dh()) * 100 + r.dl();
+    return float(hundredths / Real(100));
 }
 
 // The seed's middle 16 bits become the XOR of the double's two top words; its low 8 bits
@@ -38,7 +38,7 @@ void SeedRandom(double value) {
 // Exact: a 24-bit integer over 2^24.
 float NextRandom() {
     layer::randomSeed = (layer::randomSeed * multiplier + increment) & seedMask;
-    return float((long double)layer::randomSeed / seedRange);
+    return float(Real(layer::randomSeed) / seedRange);
 }
 
 } // namespace demo

@@ -4,18 +4,44 @@
 // argument to an octant of pi/4, FPTAN gives the tangent t of the angle left over, and
 // sin = t / sqrt(1 + t^2), cos = 1 / sqrt(1 + t^2) of that angle, chosen and signed by the
 // octant. Rounding uses FRNDINT in the default mode, to the nearest with ties to even.
+// The coprocessor's steps are its own instructions, or their software twins
+// (soft_extended.h) that give the same bits.
 #include "demo/services/system.h"
 
-#if !defined(__i386__) && !defined(__x86_64__)
-#error "the real-number helpers need an x87 coprocessor"
+#if !defined(DEMO_SOFT_REALS) && !defined(__i386__) && !defined(__x86_64__)
+#error "the real-number helpers need an x87 coprocessor, or DEMO_SOFT_REALS"
 #endif
 
 namespace demo {
 
 namespace {
 
-constexpr long double int16Low = -32768.0L, int16High = 32767.0L;
-constexpr long double int32Low = -2147483648.0L, int32High = 2147483647.0L;
+constexpr Real int16Low = -32768, int16High = 32767;
+constexpr Real int32Low = -2147483647 - 1, int32High = 2147483647;
+
+#if defined(DEMO_SOFT_REALS)
+
+Real Pi() {
+    return softPi;
+}
+
+int16_t StoredInt16(Real integer) {
+    return ToInt16(integer);
+}
+
+int32_t StoredInt32(Real integer) {
+    return ToInt32(integer);
+}
+
+#else
+
+int16_t StoredInt16(long double integer) {
+    return int16_t(integer);
+}
+
+int32_t StoredInt32(long double integer) {
+    return int32_t(integer);
+}
 
 long double Pi() {
     long double pi;
@@ -55,64 +81,66 @@ long double PartialTangent(long double angle) {
     return angle;
 }
 
-bool Finite(long double value) {
+#endif
+
+bool Finite(Real value) {
     return value - value == 0;
 }
 
 // sin(x + shift * pi/4) for x >= 0 and an even shift.
-long double OctantSine(long double x, unsigned shift) {
-    long double quarterPi = Pi() * 0.25L;
+Real OctantSine(Real x, unsigned shift) {
+    Real quarterPi = Pi() * Real(0.25);
     unsigned octant;
-    long double rest = PartialRemainder(x, quarterPi, octant);
+    Real rest = PartialRemainder(x, quarterPi, octant);
     octant = (octant + shift) & 7u;
     // In odd octants the angle is measured back from the octant's end.
     if (octant & 1u) rest = quarterPi - rest;
-    long double tangent = PartialTangent(rest);
-    long double hypotenuse = SquareRoot(1.0L + tangent * tangent);
+    Real tangent = PartialTangent(rest);
+    Real hypotenuse = SquareRoot(Real(1) + tangent * tangent);
     bool cosineOfRest = ((octant + 1u) & 2u) != 0; // octants 1, 2, 5, 6
-    long double result = cosineOfRest ? 1.0L / hypotenuse : tangent / hypotenuse;
+    Real result = cosineOfRest ? Real(1) / hypotenuse : tangent / hypotenuse;
     return octant >= 4u ? -result : result;
 }
 
 } // namespace
 
-long double Sine(long double radians) {
+Real Sine(Real radians) {
     if (!Finite(radians)) return radians - radians;
     return radians < 0 ? -OctantSine(-radians, 0) : OctantSine(radians, 0);
 }
 
-long double Cosine(long double radians) {
+Real Cosine(Real radians) {
     if (!Finite(radians)) return radians - radians;
     return OctantSine(radians < 0 ? -radians : radians, 2);
 }
 
-long double Floor(long double value) {
-    long double nearest = RoundToNearest(value);
-    return nearest > value ? nearest - 1.0L : nearest;
+Real Floor(Real value) {
+    Real nearest = RoundToNearest(value);
+    return nearest > value ? nearest - Real(1) : nearest;
 }
 
-int16_t RoundToInt16(long double value) {
-    long double nearest = RoundToNearest(value);
+int16_t RoundToInt16(Real value) {
+    Real nearest = RoundToNearest(value);
     if (!(nearest >= int16Low && nearest <= int16High))
         RunTimeError(error::overflow, __builtin_return_address(0));
-    return int16_t(nearest);
+    return StoredInt16(nearest);
 }
 
-int32_t RoundToInt32(long double value) {
-    long double nearest = RoundToNearest(value);
+int32_t RoundToInt32(Real value) {
+    Real nearest = RoundToNearest(value);
     if (!(nearest >= int32Low && nearest <= int32High))
         RunTimeError(error::overflow, __builtin_return_address(0));
-    return int32_t(nearest);
+    return StoredInt32(nearest);
 }
 
-float ToSingle(long double value) {
+float ToSingle(Real value) {
     float single = float(value);
     if (Finite(value) && !Finite(single))
         RunTimeError(error::overflow, __builtin_return_address(0));
     return single;
 }
 
-long double Divide(long double dividend, long double divisor) {
+Real Divide(Real dividend, Real divisor) {
     if (divisor == 0) RunTimeError(error::divisionByZero, __builtin_return_address(0));
     return dividend / divisor;
 }

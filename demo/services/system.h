@@ -5,7 +5,19 @@
 
 #include <stdint.h>
 
+#if defined(DEMO_SOFT_REALS)
+#include "demo/services/soft_extended.h"
+#endif
+
 namespace demo {
+
+// The extended real of the show's arithmetic: the coprocessor's own, or the same format and
+// rounding in software where there is no coprocessor.
+#if defined(DEMO_SOFT_REALS)
+using Real = SoftExtended;
+#else
+using Real = long double;
+#endif
 
 // ---- Program start and end ----
 
@@ -93,16 +105,16 @@ float NextRandom();
 
 // ---- Reals, in the coprocessor's extended precision ----
 
-long double Sine(long double radians);
-long double Cosine(long double radians);
+Real Sine(Real radians);
+Real Cosine(Real radians);
 // The largest integer not greater than the argument.
-long double Floor(long double value);
+Real Floor(Real value);
 // The nearest integer, ties to even; error 6 when it does not fit.
-int16_t RoundToInt16(long double value);
-int32_t RoundToInt32(long double value);
+int16_t RoundToInt16(Real value);
+int32_t RoundToInt32(Real value);
 // The nearest single; error 6 when it is too large for one.
-float ToSingle(long double value);
+float ToSingle(Real value);
 // Error 11 for a zero divisor.
-long double Divide(long double dividend, long double divisor);
+Real Divide(Real dividend, Real divisor);
 
 } // namespace demo

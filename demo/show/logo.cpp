@@ -327,14 +327,14 @@ constexpr DrawListTable drawList = BuildDrawList();
 // The orbit's angles are i * P / 180 with P the single nearest to 3.141592, not to pi.
 constexpr float orbitPi = 3.141592f;
 static_assert(__builtin_bit_cast(uint32_t, orbitPi) == 0x40490FD8u);
-constexpr long double degreesPerHalfTurn = 180.0L;
+constexpr Real degreesPerHalfTurn = 180;
 // Half the ellipse's width and height, in pixels.
-constexpr long double orbitWidth = 59.0L, orbitHeight = 21.0L;
+constexpr Real orbitWidth = 59, orbitHeight = 21;
 // The last angle's formulas give -1 and 21; the orbit uses these instead.
 constexpr int16_t lastSine = 1, lastCosine = 20;
 
-long double OrbitAngle(int16_t degrees) {
-    return static_cast<long double>(degrees) * orbitPi / degreesPerHalfTurn;
+Real OrbitAngle(int16_t degrees) {
+    return static_cast<Real>(degrees) * orbitPi / degreesPerHalfTurn;
 }
 
 } // namespace

@@ -17,9 +17,9 @@ int32_t StarPool[starPoolEntries];
 namespace {
 
 // The ranges of the positions in space: x in -32000..31999, y in -20000..19999.
-constexpr long double rangeX = 64000.0L, lowestX = 32000.0L;
-constexpr long double rangeY = 40000.0L, lowestY = 20000.0L;
-constexpr long double startDepths = 510.0L;
+constexpr Real rangeX = 64000, lowestX = 32000;
+constexpr Real rangeY = 40000, lowestY = 20000;
+constexpr Real startDepths = 510;
 constexpr int16_t lastPoolPair = 1000;
 
 // The projection centre, and the colour rule's step of depths and first colour.

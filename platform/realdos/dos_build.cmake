@@ -63,6 +63,8 @@ vpc_dos_objects(two_segments GROUP programs COMPILE_OPTIONS -O2
                         ${VPC_REALDOS}/pc_binding.cpp ${VPC_REALDOS}/runtime.cpp)
 file(GLOB VPC_DOS_DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demo/show/*.cpp
      ${CMAKE_SOURCE_DIR}/demo/services/*.cpp)
+# A real PC has its x87: the software reals are for hosts without one.
+list(FILTER VPC_DOS_DEMO_SOURCES EXCLUDE REGEX "/soft_extended\\.cpp$")
 set(demo ${two_segments})
 vpc_dos_objects(demo GROUP programs COMPILE_OPTIONS -O2
                 SOURCES ${VPC_REALDOS}/demo_start.cpp ${VPC_DOS_DEMO_SOURCES})
