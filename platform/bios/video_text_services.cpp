@@ -182,6 +182,13 @@ void VideoTextServices::writeCells(uint8_t page, uint8_t code, uint8_t attribute
     if (!screen) return;
     CursorPosition at = cursor(page);
     uint8_t rows = uint8_t(screen->lastRow + 1);
+    // A page's cells follow each other row after row (from a cursor on the screen).
+    if (screen->text && !keepAttribute && at.column < screen->columns) {
+        if (at.row >= rows) return;
+        uint32_t left = (rows - at.row) * uint32_t(screen->columns) - at.column;
+        fillText(textCellAddress(page, at), std::min<uint32_t>(count, left), code, attribute);
+        return;
+    }
     for (uint16_t i = 0; i < count && at.row < rows; ++i) {
         writeCell(page, at, code, attribute, keepAttribute);
         if (++at.column == screen->columns) {
@@ -214,20 +221,28 @@ VideoTextServices::Cell VideoTextServices::readCell(uint8_t page, CursorPosition
     return {code, readText(address + 1)};
 }
 
+void VideoTextServices::copyText(uint32_t from, uint32_t to, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        writeText(to + i, readText(from + i));
+}
+
+void VideoTextServices::fillText(uint32_t to, uint32_t cells, uint8_t code, uint8_t attribute) {
+    for (uint32_t i = 0; i < cells; ++i) {
+        writeText(to + 2 * i, code);
+        writeText(to + 2 * i + 1, attribute);
+    }
+}
+
+// A row's cells from `left` to `right` are consecutive bytes.
 void VideoTextServices::copyTextRow(uint8_t page, uint8_t fromRow, uint8_t toRow, uint8_t left,
                                     uint8_t right) {
-    for (uint8_t column = left; column <= right; ++column) {
-        uint32_t from = textCellAddress(page, {fromRow, column});
-        uint32_t to = textCellAddress(page, {toRow, column});
-        writeText(to, readText(from));
-        writeText(to + 1, readText(from + 1));
-    }
+    copyText(textCellAddress(page, {fromRow, left}), textCellAddress(page, {toRow, left}),
+             2 * (right - left + 1u));
 }
 
 void VideoTextServices::fillTextRow(uint8_t page, uint8_t row, uint8_t left, uint8_t right,
                                     uint8_t attribute) {
-    for (uint8_t column = left; column <= right; ++column)
-        writeCell(page, {row, column}, blank, attribute, false);
+    fillText(textCellAddress(page, {row, left}), right - left + 1u, blank, attribute);
 }
 
 // Moves the window's contents `lines` rows up (positive) or down (negative); the rows left

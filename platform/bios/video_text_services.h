@@ -75,6 +75,11 @@ class VideoTextServices {
     // Text modes: display memory at a cell's linear address.
     virtual uint8_t readText(uint32_t address) = 0;
     virtual void writeText(uint32_t address, uint8_t value) = 0;
+    // Their block forms, with what the byte accesses in ascending address order leave:
+    // writeText(to + i, readText(from + i)) for each of `count` bytes, and `cells` cells of
+    // a character and attribute from `to` on. A BIOS with a faster way overrides them.
+    virtual void copyText(uint32_t from, uint32_t to, uint32_t count);
+    virtual void fillText(uint32_t to, uint32_t cells, uint8_t code, uint8_t attribute);
     // The CRTC's registers, by their 6845 numbers.
     virtual void writeCrtc(uint8_t index, uint8_t value) = 0;
     // Loads the cursor's start and end lines (the data area's form: start << 8 | end).

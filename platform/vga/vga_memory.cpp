@@ -203,4 +203,96 @@ void VgaMemory::write8(uint32_t linear, uint8_t value) {
     storePlanes(at.offset, writeData(value), planeBytes(at.writePlanes));
 }
 
+uint32_t VgaMemory::blockOffset(uint32_t linear, uint32_t count) const {
+    uint32_t first = windowOffset(linear);
+    if (first == outsideWindow || windowOffset(linear + count - 1) != first + count - 1)
+        return outsideWindow;
+    return first;
+}
+
+bool VgaMemory::plainAccess() const {
+    const GraphicsController& gc = regs_.graphics;
+    return gc.writeMode() == 0 && gc.readMode() == 0 && gc.enableSetReset() == 0 &&
+           gc.rotateCount() == 0 && gc.function() == LogicalFunction::Replace &&
+           gc.bitMask() == 0xFF;
+}
+
+// Plain accesses in chain-4 with every plane enabled reach byte (offset + bank) of the
+// store, so a stretch that wraps nowhere is one move or fill. The latches keep the last
+// byte read's planes: the move leaves them as they were read when the two stretches share
+// no four planes. Otherwise each byte is decoded; in plain accesses the latches decide no
+// write, so they are loaded once, for the last byte read.
+void VgaMemory::copy(uint32_t from, uint32_t to, uint32_t count) {
+    if (count == 0) return;
+    uint32_t source = blockOffset(from, count), target = blockOffset(to, count);
+    if (source == outsideWindow || target == outsideWindow || !plainAccess()) {
+        for (uint32_t i = 0; i < count; ++i)
+            write8(to + i, read8(from + i));
+        return;
+    }
+    source += readBank_;
+    target += writeBank_;
+    if (regs_.sequencer.chain4() && regs_.sequencer.mapMask() == 0x0F &&
+        uint64_t(source) + count <= storeSize_ && uint64_t(target) + count <= storeSize_ &&
+        ((source + count - 1) >> 2 < target >> 2 || (target + count - 1) >> 2 < source >> 2)) {
+        std::memmove(&store_[target], &store_[source], count);
+        latches_ = loadPlanes((source + count - 1) >> 2);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        PlaneAddress read = decode(source + i, false);
+        if (i == count - 1) latches_ = loadPlanes(read.offset);
+        uint8_t value = store_[(read.offset & offsetMask()) * 4 + (read.readPlane & 3)];
+        PlaneAddress write = decode(target + i, true);
+        if (write.writePlanes != 0)
+            storePlanes(write.offset, spread(value), planeBytes(write.writePlanes));
+    }
+}
+
+void VgaMemory::fill(uint32_t to, uint32_t count, uint8_t even, uint8_t odd) {
+    if (count == 0) return;
+    uint32_t target = blockOffset(to, count);
+    if (target == outsideWindow || !plainAccess()) {
+        for (uint32_t i = 0; i < count; ++i)
+            write8(to + i, i & 1 ? odd : even);
+        return;
+    }
+    target += writeBank_;
+    if (regs_.sequencer.chain4() && regs_.sequencer.mapMask() == 0x0F && even == odd &&
+        uint64_t(target) + count <= storeSize_) {
+        std::memset(&store_[target], even, count);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        PlaneAddress write = decode(target + i, true);
+        if (write.writePlanes != 0)
+            storePlanes(write.offset, spread(i & 1 ? odd : even), planeBytes(write.writePlanes));
+    }
+}
+
+// Four planes at consecutive offsets are consecutive bytes of the store.
+void VgaMemory::copyPlanes(uint32_t from, uint32_t to, uint32_t count, unsigned planes) {
+    from &= offsetMask();
+    to &= offsetMask();
+    if (planes == 4 && from + count <= planeSize_ && to + count <= planeSize_ &&
+        (to <= from || to >= from + count)) {
+        std::memmove(&store_[to * 4], &store_[from * 4], count * 4);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        for (unsigned p = 0; p < planes; ++p)
+            setPlane(p, to + i, plane(p, from + i));
+}
+
+void VgaMemory::fillPlanes(uint32_t offset, uint32_t count, unsigned planes, uint32_t values) {
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* at = &store_[((offset + i) & offsetMask()) * 4];
+        if (planes == 4)
+            std::memcpy(at, &values, 4);
+        else
+            for (unsigned p = 0; p < planes; ++p)
+                at[p] = uint8_t(values >> (8 * p));
+    }
+}
+
 } // namespace vpc

@@ -26,6 +26,11 @@ class VgaMemory : public MemoryDevice {
     // video BIOS calls them too; addresses outside the current window do nothing.
     uint8_t read8(uint32_t linear) override;
     void write8(uint32_t linear, uint8_t value) override;
+    // Block forms of those for the BIOS, leaving the planes and latches as the byte accesses
+    // in ascending address order would: copy is write8(to + i, read8(from + i)) for each i,
+    // fill writes `even` and `odd` at even and odd distances from `to`.
+    void copy(uint32_t from, uint32_t to, uint32_t count);
+    void fill(uint32_t to, uint32_t count, uint8_t even, uint8_t odd);
 
     // The planes, for the renderer and the BIOS.
     uint32_t planeSize() const { return planeSize_; }
@@ -37,6 +42,11 @@ class VgaMemory : public MemoryDevice {
     void setPlane(unsigned plane, uint32_t offset, uint8_t value) {
         store_[(offset & offsetMask()) * 4 + plane] = value;
     }
+    // Block forms of plane and setPlane over the first `planes` planes, in ascending order:
+    // setPlane(p, to + i, plane(p, from + i)) for each i and p, and byte p of `values` into
+    // plane p at each offset.
+    void copyPlanes(uint32_t from, uint32_t to, uint32_t count, unsigned planes);
+    void fillPlanes(uint32_t offset, uint32_t count, unsigned planes, uint32_t values);
     void clear();
     uint32_t latches() const { return latches_; }
 
@@ -76,6 +86,12 @@ class VgaMemory : public MemoryDevice {
     bool plainChain4() const;
     // The offset of an address in the window, or past the window when it is not in one.
     uint32_t windowOffset(uint32_t linear) const;
+    // The window offset of the first of `count` bytes that lie in one stretch of the
+    // window, or past the window when they do not.
+    uint32_t blockOffset(uint32_t linear, uint32_t count) const;
+    // The CPU's bytes reach the planes untouched: read mode 0, and write mode 0 with no
+    // set/reset, rotation or logical function and a full bit mask.
+    bool plainAccess() const;
     PlaneAddress decode(uint32_t address, bool write) const;
     uint32_t loadPlanes(uint32_t offset) const;
     void storePlanes(uint32_t offset, uint32_t value, uint32_t planeBytes);

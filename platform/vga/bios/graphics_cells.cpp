@@ -1,8 +1,9 @@
 // Character cells in the graphics modes: a glyph of the INT 43h set drawn in 8 pixels by
 // the mode's character height, read back by matching the set, and moved or cleared by the
-// scroll services. Mode 13h goes through the display memory decode, a pixel a byte; the
-// modes of one bit per pixel in each plane (06h, 10h, 12h) reach their planes directly,
-// a byte of eight pixels at a time, as a ROM does with the map mask and read map select.
+// scroll services. Mode 13h goes through the display memory decode, a pixel a byte (a line
+// of a cell row at a time when scrolling); the modes of one bit per pixel in each plane
+// (06h, 10h, 12h) reach their planes directly, a byte of eight pixels at a time, as a ROM
+// does with the map mask and read map select.
 // The banked super-VGA modes show no BIOS characters.
 #include "platform/bios/bios_data_area.h"
 #include "platform/core/machine.h"
@@ -114,9 +115,7 @@ void VideoBios::copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, ui
         for (unsigned line = 0; line < height; ++line) {
             uint32_t from = lineOffset(*mode, fromRow * height + line);
             uint32_t to = lineOffset(*mode, toRow * height + line);
-            for (unsigned column = left; column <= right; ++column)
-                for (unsigned p = 0; p < planesOf(*mode); ++p)
-                    memory.setPlane(p, to + column, memory.plane(p, from + column));
+            memory.copyPlanes(from + left, to + left, right - left + 1u, planesOf(*mode));
         }
         return;
     }
@@ -125,8 +124,8 @@ void VideoBios::copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, ui
     for (unsigned line = 0; line < height; ++line) {
         uint32_t from = base + (fromRow * height + line) * width;
         uint32_t to = base + (toRow * height + line) * width;
-        for (unsigned x = left * cellWidth; x < (right + 1u) * cellWidth; ++x)
-            memory.write8(to + x, memory.read8(from + x));
+        memory.copy(from + left * cellWidth, to + left * cellWidth,
+                    (right - left + 1u) * cellWidth);
     }
 }
 
@@ -136,19 +135,19 @@ void VideoBios::fillGraphicsRow(uint8_t row, uint8_t left, uint8_t right, uint8_
     unsigned height = peek16(bios::charHeight);
     VgaMemory& memory = vga_.memory();
     if (mode->bitPlanes()) {
-        for (unsigned y = row * height; y < (row + 1u) * height; ++y) {
-            uint32_t line = lineOffset(*mode, y);
-            for (unsigned column = left; column <= right; ++column)
-                for (unsigned p = 0; p < planesOf(*mode); ++p)
-                    memory.setPlane(p, line + column, ((colour >> p) & 1) ? 0xFF : 0x00);
-        }
+        uint32_t values = 0;
+        for (unsigned p = 0; p < 4; ++p)
+            if ((colour >> p) & 1) values |= 0xFFu << (8 * p);
+        for (unsigned y = row * height; y < (row + 1u) * height; ++y)
+            memory.fillPlanes(lineOffset(*mode, y) + left, right - left + 1u, planesOf(*mode),
+                              values);
         return;
     }
     unsigned width = mode->pixelWidth();
     uint32_t base = linear(mode->segment, 0);
     for (unsigned y = row * height; y < (row + 1u) * height; ++y)
-        for (unsigned x = left * cellWidth; x < (right + 1u) * cellWidth; ++x)
-            memory.write8(base + y * width + x, colour);
+        memory.fill(base + y * width + left * cellWidth, (right - left + 1u) * cellWidth, colour,
+                    colour);
 }
 
 } // namespace vpc

@@ -182,11 +182,7 @@ void VideoBios::clearScreen(const VideoMode& mode) {
         memory.clear();
         return;
     }
-    uint32_t base = linear(mode.segment, 0);
-    for (uint32_t a = 0; a < 0x8000; a += 2) {
-        memory.write8(base + a, 0x20);
-        memory.write8(base + a + 1, 0x07);
-    }
+    memory.fill(linear(mode.segment, 0), 0x8000, 0x20, 0x07);
 }
 
 void VideoBios::fillModeDataArea(const VideoMode& mode, bool clearMemory) {

@@ -122,6 +122,8 @@ class VideoBios : public VideoTextServices {
     std::optional<ModeShape> modeShape() override;
     uint8_t readText(uint32_t address) override;
     void writeText(uint32_t address, uint8_t value) override;
+    void copyText(uint32_t from, uint32_t to, uint32_t count) override;
+    void fillText(uint32_t to, uint32_t cells, uint8_t code, uint8_t attribute) override;
     void drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) override;
     uint8_t matchGlyph(CursorPosition at) override;
     uint8_t glyphRow(uint8_t code, unsigned row, unsigned height);
