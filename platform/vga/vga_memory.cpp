@@ -222,6 +222,19 @@ bool VgaMemory::plainAccess() const {
 // byte read's planes: the move leaves them as they were read when the two stretches share
 // no four planes. Otherwise each byte is decoded; in plain accesses the latches decide no
 // write, so they are loaded once, for the last byte read.
+// Odd/even both ways with planes 0 and 1 enabled and read: a byte is read from and
+// written to the one plane its address's lowest bit names.
+bool VgaMemory::plainText() const {
+    const Sequencer& seq = regs_.sequencer;
+    const GraphicsController& gc = regs_.graphics;
+    return !seq.chain4() && seq.oddEvenWrites() && gc.oddEvenReads() &&
+           (seq.mapMask() & 0x0F) == 0x03 && (gc.readMapSelect() & 2) == 0;
+}
+
+uint32_t VgaMemory::textIndex(uint32_t offset) const {
+    return ((offset & ~1u) & offsetMask()) * 4 + (offset & 1);
+}
+
 void VgaMemory::copy(uint32_t from, uint32_t to, uint32_t count) {
     if (count == 0) return;
     uint32_t source = blockOffset(from, count), target = blockOffset(to, count);
@@ -237,6 +250,13 @@ void VgaMemory::copy(uint32_t from, uint32_t to, uint32_t count) {
         ((source + count - 1) >> 2 < target >> 2 || (target + count - 1) >> 2 < source >> 2)) {
         std::memmove(&store_[target], &store_[source], count);
         latches_ = loadPlanes((source + count - 1) >> 2);
+        return;
+    }
+    if (plainText()) {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (i == count - 1) latches_ = loadPlanes((source + i) & ~1u);
+            store_[textIndex(target + i)] = store_[textIndex(source + i)];
+        }
         return;
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -263,6 +283,11 @@ void VgaMemory::fill(uint32_t to, uint32_t count, uint8_t even, uint8_t odd) {
         std::memset(&store_[target], even, count);
         return;
     }
+    if (plainText()) {
+        for (uint32_t i = 0; i < count; ++i)
+            store_[textIndex(target + i)] = i & 1 ? odd : even;
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         PlaneAddress write = decode(target + i, true);
         if (write.writePlanes != 0)
@@ -279,9 +304,12 @@ void VgaMemory::copyPlanes(uint32_t from, uint32_t to, uint32_t count, unsigned 
         std::memmove(&store_[to * 4], &store_[from * 4], count * 4);
         return;
     }
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* target = &store_[((to + i) & offsetMask()) * 4];
+        const uint8_t* source = &store_[((from + i) & offsetMask()) * 4];
         for (unsigned p = 0; p < planes; ++p)
-            setPlane(p, to + i, plane(p, from + i));
+            target[p] = source[p];
+    }
 }
 
 void VgaMemory::fillPlanes(uint32_t offset, uint32_t count, unsigned planes, uint32_t values) {

@@ -92,6 +92,9 @@ class VgaMemory : public MemoryDevice {
     // The CPU's bytes reach the planes untouched: read mode 0, and write mode 0 with no
     // set/reset, rotation or logical function and a full bit mask.
     bool plainAccess() const;
+    // Plain accesses in odd/even text, and the store byte a window offset reaches then.
+    bool plainText() const;
+    uint32_t textIndex(uint32_t offset) const;
     PlaneAddress decode(uint32_t address, bool write) const;
     uint32_t loadPlanes(uint32_t offset) const;
     void storePlanes(uint32_t offset, uint32_t value, uint32_t planeBytes);

@@ -216,5 +216,126 @@ TEST_F(VgaPlanarWrites, ReadMode1ComparesColoursOverTheCaredPlanes) {
     }
 }
 
+// The BIOS's block moves and fills against the byte accesses they stand for, from the same
+// planes and latches: in chain-4, odd/even text and planar modes, plain and with the
+// graphics controller altering writes or reads, with stretches that overlap, share four
+// planes, leave the window or wrap in the planes.
+class VgaBlocks : public VgaMachine {
+  protected:
+    struct Outcome {
+        std::vector<uint8_t> store;
+        uint32_t latches;
+        bool operator==(const Outcome&) const = default;
+    };
+    void scramble() {
+        VgaMemory& memory = vga().memory();
+        uint32_t seed = 12345;
+        for (uint32_t offset = 0; offset < memory.planeSize(); ++offset)
+            for (unsigned p = 0; p < 4; ++p) {
+                seed = seed * 1103515245 + 12345;
+                memory.setPlane(p, offset, uint8_t(seed >> 16));
+            }
+        memory.read8(b800 + 0x1235); // the same latches before either way
+        memory.read8(a000 + 0x1235);
+    }
+    Outcome outcome() {
+        VgaMemory& memory = vga().memory();
+        return {std::vector<uint8_t>(memory.store(), memory.store() + 4 * memory.planeSize()),
+                memory.latches()};
+    }
+};
+
+struct RegisterWrite {
+    uint16_t port;
+    uint8_t index, value;
+};
+
+struct BlockCase {
+    const char* what;
+    uint8_t mode;
+    std::vector<RegisterWrite> registers;
+    uint32_t from, to, count;
+};
+
+TEST_F(VgaBlocks, CopyAndFillLeaveWhatTheByteAccessesLeave) {
+    const BlockCase cases[] = {
+        {"13h: rows apart", 0x13, {}, a000 + 3200, a000, 6400},
+        {"13h: down, overlapping", 0x13, {}, a000 + 100, a000 + 101, 300},
+        {"13h: up, overlapping", 0x13, {}, a000 + 101, a000 + 100, 300},
+        {"13h: four planes shared, no byte", 0x13, {}, a000 + 4, a000 + 11, 6},
+        {"13h: past the window's end", 0x13, {}, a000 + 0xFFF0, a000 + 0x100, 0x20},
+        {"13h: planes 0 and 2 enabled", 0x13, {{0x3C4, 0x02, 0x05}}, a000 + 640, a000, 640},
+        {"13h: bit mask", 0x13, {{0x3CE, 0x08, 0x3C}}, a000 + 640, a000, 640},
+        {"03h: rows apart", 0x03, {}, b800 + 160, b800, 3840},
+        {"03h: down, overlapping", 0x03, {}, b800 + 10, b800 + 12, 200},
+        {"03h: odd start and length", 0x03, {}, b800 + 321, b800 + 3, 101},
+        {"03h: past the window's end", 0x03, {}, b800 + 0x7FF0, b800, 0x20},
+        {"03h: planes 0-3 enabled", 0x03, {{0x3C4, 0x02, 0x0F}}, b800 + 160, b800, 320},
+        {"03h: read map select 2", 0x03, {{0x3CE, 0x04, 0x02}}, b800 + 160, b800, 320},
+        {"12h: plain", 0x12, {}, a000 + 80 * 16, a000, 80 * 16},
+        {"12h: write mode 1", 0x12, {{0x3CE, 0x05, 0x01}}, a000 + 1280, a000, 1280},
+        {"12h: set/reset", 0x12, {{0x3CE, 0x00, 0x05}, {0x3CE, 0x01, 0x0F}}, a000 + 80, a000, 80},
+        {"12h: XOR", 0x12, {{0x3CE, 0x03, 0x18}}, a000 + 80, a000 + 1, 80},
+        {"12h: read mode 1", 0x12, {{0x3CE, 0x05, 0x08}}, a000 + 80, a000, 80},
+        {"12h: down, overlapping", 0x12, {}, a000, a000 + 1, 80},
+    };
+    VgaMemory& memory = vga().memory();
+    for (const BlockCase& c : cases) {
+        setMode(c.mode);
+        for (const RegisterWrite& w : c.registers)
+            outIndexed(w.port, w.index, w.value);
+
+        scramble();
+        for (uint32_t i = 0; i < c.count; ++i)
+            memory.write8(c.to + i, memory.read8(c.from + i));
+        Outcome bytewise = outcome();
+        scramble();
+        memory.copy(c.from, c.to, c.count);
+        EXPECT_TRUE(outcome() == bytewise) << "copy, " << c.what;
+
+        scramble();
+        for (uint32_t i = 0; i < c.count; ++i)
+            memory.write8(c.to + i, i & 1 ? 0x5A : 0xC3);
+        bytewise = outcome();
+        scramble();
+        memory.fill(c.to, c.count, 0xC3, 0x5A);
+        EXPECT_TRUE(outcome() == bytewise) << "fill, " << c.what;
+    }
+}
+
+TEST_F(VgaBlocks, PlaneCopyAndFillLeaveWhatTheirBytesLeave) {
+    VgaMemory& memory = vga().memory();
+    const uint32_t last = memory.planeSize() - 1;
+    struct Case {
+        const char* what;
+        uint32_t from, to, count;
+    } cases[] = {
+        {"lines apart", 1280, 0, 1280},
+        {"down, overlapping", 0, 1, 80},
+        {"up, overlapping", 1, 0, 80},
+        {"wrapping in the planes", last - 10, 100, 40},
+    };
+    for (const Case& c : cases)
+        for (unsigned planes : {1u, 4u}) {
+            scramble();
+            for (uint32_t i = 0; i < c.count; ++i)
+                for (unsigned p = 0; p < planes; ++p)
+                    memory.setPlane(p, c.to + i, memory.plane(p, c.from + i));
+            Outcome bytewise = outcome();
+            scramble();
+            memory.copyPlanes(c.from, c.to, c.count, planes);
+            EXPECT_TRUE(outcome() == bytewise) << "copy, " << c.what << ", planes " << planes;
+
+            scramble();
+            for (uint32_t i = 0; i < c.count; ++i)
+                for (unsigned p = 0; p < planes; ++p)
+                    memory.setPlane(p, c.to + i, uint8_t(0x11 * (p + 1)));
+            bytewise = outcome();
+            scramble();
+            memory.fillPlanes(c.to, c.count, planes, 0x44332211);
+            EXPECT_TRUE(outcome() == bytewise) << "fill, " << c.what << ", planes " << planes;
+        }
+}
+
 } // namespace
 } // namespace vpc::vga_test
