@@ -295,6 +295,19 @@ void VgaMemory::fill(uint32_t to, uint32_t count, uint8_t even, uint8_t odd) {
     }
 }
 
+// Writes leave the latches alone, so a plain chain-4 stretch is one move into the store.
+void VgaMemory::write(uint32_t to, const uint8_t* values, uint32_t count) {
+    if (count == 0) return;
+    uint32_t target = blockOffset(to, count);
+    if (target != outsideWindow && plainAccess() && regs_.sequencer.chain4() &&
+        regs_.sequencer.mapMask() == 0x0F && uint64_t(target) + writeBank_ + count <= storeSize_) {
+        std::memcpy(&store_[target + writeBank_], values, count);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        write8(to + i, values[i]);
+}
+
 // Four planes at consecutive offsets are consecutive bytes of the store.
 void VgaMemory::copyPlanes(uint32_t from, uint32_t to, uint32_t count, unsigned planes) {
     from &= offsetMask();

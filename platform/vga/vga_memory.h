@@ -28,9 +28,11 @@ class VgaMemory : public MemoryDevice {
     void write8(uint32_t linear, uint8_t value) override;
     // Block forms of those for the BIOS, leaving the planes and latches as the byte accesses
     // in ascending address order would: copy is write8(to + i, read8(from + i)) for each i,
-    // fill writes `even` and `odd` at even and odd distances from `to`.
+    // fill writes `even` and `odd` at even and odd distances from `to`, write is
+    // write8(to + i, values[i]) for each i.
     void copy(uint32_t from, uint32_t to, uint32_t count);
     void fill(uint32_t to, uint32_t count, uint8_t even, uint8_t odd);
+    void write(uint32_t to, const uint8_t* values, uint32_t count);
 
     // The planes, for the renderer and the BIOS.
     uint32_t planeSize() const { return planeSize_; }

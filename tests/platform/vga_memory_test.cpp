@@ -257,7 +257,7 @@ struct BlockCase {
     uint32_t from, to, count;
 };
 
-TEST_F(VgaBlocks, CopyAndFillLeaveWhatTheByteAccessesLeave) {
+TEST_F(VgaBlocks, CopyFillAndWriteLeaveWhatTheByteAccessesLeave) {
     const BlockCase cases[] = {
         {"13h: rows apart", 0x13, {}, a000 + 3200, a000, 6400},
         {"13h: down, overlapping", 0x13, {}, a000 + 100, a000 + 101, 300},
@@ -300,6 +300,17 @@ TEST_F(VgaBlocks, CopyAndFillLeaveWhatTheByteAccessesLeave) {
         scramble();
         memory.fill(c.to, c.count, 0xC3, 0x5A);
         EXPECT_TRUE(outcome() == bytewise) << "fill, " << c.what;
+
+        std::vector<uint8_t> values(c.count);
+        for (uint32_t i = 0; i < c.count; ++i)
+            values[i] = uint8_t(i * 37 + 1);
+        scramble();
+        for (uint32_t i = 0; i < c.count; ++i)
+            memory.write8(c.to + i, values[i]);
+        bytewise = outcome();
+        scramble();
+        memory.write(c.to, values.data(), c.count);
+        EXPECT_TRUE(outcome() == bytewise) << "write, " << c.what;
     }
 }
 

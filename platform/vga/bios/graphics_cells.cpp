@@ -1,7 +1,7 @@
 // Character cells in the graphics modes: a glyph of the INT 43h set drawn in 8 pixels by
 // the mode's character height, read back by matching the set, and moved or cleared by the
-// scroll services. Mode 13h goes through the display memory decode, a pixel a byte (a line
-// of a cell row at a time when scrolling); the modes of one bit per pixel in each plane
+// scroll services. Mode 13h goes through the display memory decode a line of a glyph (or of
+// a cell row when scrolling) at a time; the modes of one bit per pixel in each plane
 // (06h, 10h, 12h) reach their planes directly, a byte of eight pixels at a time, as a ROM
 // does with the map mask and read map select.
 // The banked super-VGA modes show no BIOS characters.
@@ -63,14 +63,17 @@ void VideoBios::drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) {
     uint32_t origin = linear(mode->segment, 0) + at.row * height * width + at.column * cellWidth;
     for (unsigned row = 0; row < height; ++row) {
         uint8_t bits = glyphRow(code, row, height);
-        for (unsigned i = 0; i < cellWidth; ++i) {
-            uint32_t pixel = origin + row * width + i;
-            bool set = (bits & (0x80u >> i)) != 0;
-            if (!xorMode)
-                memory.write8(pixel, set ? colour : 0);
-            else if (set)
-                memory.write8(pixel, uint8_t(memory.read8(pixel) ^ colour));
+        uint32_t line = origin + row * width;
+        if (!xorMode) {
+            std::array<uint8_t, cellWidth> pixels;
+            for (unsigned i = 0; i < cellWidth; ++i)
+                pixels[i] = (bits & (0x80u >> i)) ? colour : 0;
+            memory.write(line, pixels.data(), cellWidth);
+            continue;
         }
+        for (unsigned i = 0; i < cellWidth; ++i)
+            if (bits & (0x80u >> i))
+                memory.write8(line + i, uint8_t(memory.read8(line + i) ^ colour));
     }
 }
 
