@@ -107,7 +107,10 @@ class GuardedPages : public vpc::MemoryDevice {
         if (last > vpc::AddressSpace::size) last = vpc::AddressSpace::size;
         if (last > first) memory.mapDevice(first, last - first, this, 0);
     }
-    uint8_t read8(uint32_t linear) override {
+    // Not traced for coverage: the bounds are the harness's, not the program's, and a
+    // compare traced on every byte the program reads would only fill the fuzzer's table of
+    // compare operands with addresses.
+    __attribute__((no_sanitize("coverage"))) uint8_t read8(uint32_t linear) override {
         if (armed && linear >= start_ && linear < end_) {
             std::fprintf(stderr, "fuzz: read of %05Xh, outside the data the program may read\n",
                          linear);

@@ -34,8 +34,7 @@ uint32_t lineOffset(const VideoMode& mode, unsigned y) {
 
 } // namespace
 
-uint8_t VideoBios::glyphRow(uint8_t code, unsigned row, unsigned height) {
-    pc::FarPointer font = machine().vector(0x43);
+uint8_t VideoBios::glyphRow(pc::FarPointer font, uint8_t code, unsigned row, unsigned height) {
     return peek8(linear(font.segment, uint16_t(font.offset + code * height + row)));
 }
 
@@ -47,10 +46,11 @@ void VideoBios::drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) {
     if (mode->kind == ModeKind::Banked256) return;
     unsigned height = peek16(bios::charHeight);
     bool xorMode = mode->colours <= 16 && (colour & xorColour);
+    pc::FarPointer font = machine().vector(0x43);
     VgaMemory& memory = vga_.memory();
     if (mode->bitPlanes()) {
         for (unsigned row = 0; row < height; ++row) {
-            uint8_t bits = glyphRow(code, row, height);
+            uint8_t bits = glyphRow(font, code, row, height);
             uint32_t offset = lineOffset(*mode, at.row * height + row) + at.column;
             for (unsigned p = 0; p < planesOf(*mode); ++p) {
                 uint8_t ink = ((colour >> p) & 1) ? bits : 0;
@@ -62,7 +62,7 @@ void VideoBios::drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) {
     unsigned width = mode->pixelWidth();
     uint32_t origin = linear(mode->segment, 0) + at.row * height * width + at.column * cellWidth;
     for (unsigned row = 0; row < height; ++row) {
-        uint8_t bits = glyphRow(code, row, height);
+        uint8_t bits = glyphRow(font, code, row, height);
         uint32_t line = origin + row * width;
         if (!xorMode) {
             std::array<uint8_t, cellWidth> pixels;
@@ -100,10 +100,11 @@ uint8_t VideoBios::matchGlyph(CursorPosition at) {
                 if (memory.read8(origin + row * width + i) != 0)
                     pattern[row] |= uint8_t(0x80u >> i);
     }
+    pc::FarPointer font = machine().vector(0x43);
     for (unsigned code = 0; code < 256; ++code) {
         bool same = true;
         for (unsigned row = 0; row < height && same; ++row)
-            same = glyphRow(uint8_t(code), row, height) == pattern[row];
+            same = glyphRow(font, uint8_t(code), row, height) == pattern[row];
         if (same) return uint8_t(code);
     }
     return 0;

@@ -126,7 +126,8 @@ class VideoBios : public VideoTextServices {
     void fillText(uint32_t to, uint32_t cells, uint8_t code, uint8_t attribute) override;
     void drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) override;
     uint8_t matchGlyph(CursorPosition at) override;
-    uint8_t glyphRow(uint8_t code, unsigned row, unsigned height);
+    // Row `row` of a glyph in the set at `font` (INT 43h's, read once per cell or match).
+    uint8_t glyphRow(pc::FarPointer font, uint8_t code, unsigned row, unsigned height);
     void copyGraphicsRow(uint8_t fromRow, uint8_t toRow, uint8_t left, uint8_t right) override;
     void fillGraphicsRow(uint8_t row, uint8_t left, uint8_t right, uint8_t colour) override;
 
