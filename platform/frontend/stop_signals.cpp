@@ -35,10 +35,6 @@ StopSignals::~StopSignals() {
     sigaction(SIGTERM, &previousTerminate, nullptr);
 }
 
-int pendingStopSignal() {
-    return noted;
-}
-
 void stopOnSignal(Machine& machine) {
     int signal = noted;
     if (signal == 0) return;

@@ -15,9 +15,6 @@ class StopSignals {
     StopSignals& operator=(const StopSignals&) = delete;
 };
 
-// The signal noted since the handlers were installed, or 0.
-int pendingStopSignal();
-
 // Switches the machine off when a stop signal came: status 128 + the signal's number.
 void stopOnSignal(Machine& machine);
 

@@ -44,7 +44,6 @@ class WindowFrontEnd : public FrontEnd {
     void onRetrace(Machine& machine) override;
     void waitForInput(Machine& machine) override;
 
-    bool windowOpen() const { return presenter_ != nullptr; }
 
   private:
     bool open(Machine& machine);

@@ -174,10 +174,18 @@ void SdlPresenter::handle(const SDL_Event& event, PresenterEvents& events) {
         events.closeRequested = true;
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
             events.closeRequested = true;
-        else
-            redraw(); // exposed, resized, restored: draw the picture again
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: // the picture is lost, or has a new size: draw it again
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            redraw();
+            break;
+        default: // focus, the pointer coming and going: nothing to draw
+            break;
+        }
         break;
     case SDL_KEYDOWN:
         if (hostKey(event.key, events)) break;
