@@ -44,7 +44,6 @@ class WindowFrontEnd : public FrontEnd {
     void onRetrace(Machine& machine) override;
     void waitForInput(Machine& machine) override;
 
-
   private:
     bool open(Machine& machine);
     void show(Machine& machine);
