@@ -3,11 +3,7 @@
 
 #include "platform/hosted/carried_file.h"
 
-#ifndef SHOWPIC_PICTURE_FILE
-#error "SHOWPIC_PICTURE_FILE must name the picture file to carry"
-#endif
-
-VPC_CARRIED_FILE(showpicPictureFile, SHOWPIC_PICTURE_FILE)
+VPC_CARRIED_FILE(showpicPictureFile)
 
 namespace vpc {
 

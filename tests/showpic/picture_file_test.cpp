@@ -117,6 +117,19 @@ TEST(DeliveredFile, CarriesTheLinkedViewer) {
     EXPECT_LT(delivered.entry, delivered.codeAndDataEnd);
 }
 
+// The build carries both files in the executables whole: the delivered picture in the hosted
+// viewer, the linked DOS viewer in the picture tools, each aligned as the readers expect.
+TEST(DeliveredFile, IsCarriedWholeWithTheViewerAsBuilt) {
+    std::span<const uint8_t> carried = vpc::embeddedPictureFile();
+    EXPECT_TRUE(std::ranges::equal(carried, deliveredFile()));
+    std::string error;
+    std::optional<Bytes> viewer = picture::readWholeFile(SHOWPIC_DOS_VIEWER_PATH, error);
+    ASSERT_TRUE(viewer) << error;
+    EXPECT_TRUE(std::ranges::equal(picture::linkedViewer(), *viewer));
+    for (std::span<const uint8_t> file : {carried, picture::linkedViewer()})
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(file.data()) % 16, 0u);
+}
+
 TEST(DeliveredFile, ViewerAreaHoldsTheViewersTexts) {
     const Bytes& b = deliveredFile();
     std::string data(b.begin() + 0x200 + 0x336, b.begin() + 0x200 + delivered.codeAndDataEnd);

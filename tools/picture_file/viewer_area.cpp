@@ -4,11 +4,7 @@
 
 #include <stdexcept>
 
-#ifndef SHOWPIC_VIEWER_BINARY
-#error "SHOWPIC_VIEWER_BINARY must name the linked DOS viewer"
-#endif
-
-VPC_CARRIED_FILE(showpicViewer, SHOWPIC_VIEWER_BINARY)
+VPC_CARRIED_FILE(showpicViewer)
 
 namespace picture {
 
