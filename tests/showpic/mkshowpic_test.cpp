@@ -80,7 +80,7 @@ TEST_P(RoundTrip, GivesBackTheImagesPixels) {
     std::string out = w.file("OUT.EXE");
     std::vector<std::string> args = {"--bits=" + std::to_string(GetParam().bits), "-o", out,
                                      w.png(image)};
-    if (GetParam().runLength) args.insert(args.begin(), "--rle");
+    args.insert(args.begin(), GetParam().runLength ? "--rle" : "--encoding=raw");
     ASSERT_EQ(mkshowpic::runMkshowpic(args), 0);
 
     std::string error;

@@ -2,6 +2,7 @@
 // HEIF, AVIF).
 #pragma once
 
+#include "tools/mkshowpic/encoding.h"
 #include "tools/picture_file/picture_file.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@ struct Colour {
 struct MakeOptions {
     int bitsPerPixel = 8; // 1, 2, 3, 4 or 8
     Colour background{};  // under transparent pixels
-    bool runLength = false;
+    Encoding encoding = Encoding::smaller;
     bool dither = false;
 };
 
