@@ -1,5 +1,7 @@
 #include "tools/mkshowpic/batch.h"
 
+#include "tools/mkshowpic/mkshowpic.h"
+
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,7 +146,7 @@ bool startChild(const BatchJob& job, std::size_t index, const MakeOne& make, Chi
         close(pipeEnds[1]);
         std::string message;
         int status = make(job, message);
-        if (status != 0) std::fprintf(stderr, "mkshowpic: %s\n", message.c_str());
+        if (status != 0) fail(status, message);
         std::fflush(stderr);
         _exit(status);
     }

@@ -9,18 +9,6 @@
 
 namespace mkshowpic {
 
-namespace {
-
-// The largest picture file: its MZ header and a load image that fills conventional memory.
-constexpr uint64_t largestPictureFile = showpic::mzHeaderSize + picture::maxLoadImageBytes;
-
-int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "mkshowpic: %s\n", message.c_str());
-    return status;
-}
-
-} // namespace
-
 std::optional<vpc::RgbImage> pictureImage(std::span<const uint8_t> pictureFile,
                                           std::string& error) {
     std::optional<picture::PictureFile> file = picture::readPictureFile(pictureFile, error);
@@ -50,7 +38,7 @@ int extractPicture(const std::string& picturePath, const std::string& pngPath) {
         if (!bytes) return fail(badImageExit, picturePath + ": " + error);
     } else {
         bool tooLarge = false;
-        bytes = picture::readFileUpTo(picturePath, largestPictureFile, error, tooLarge);
+        bytes = picture::readFileUpTo(picturePath, picture::largestPictureFile, error, tooLarge);
         if (tooLarge)
             return fail(badImageExit, picturePath + ": not a picture file (" + error +
                                           "; a picture's load image fits in conventional memory)");

@@ -109,11 +109,6 @@ struct CommandLine {
     std::string error; // the first problem found; empty for a good command line
 };
 
-int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "mkshowpic: %s\n", message.c_str());
-    return status;
-}
-
 void problem(CommandLine& line, const std::string& message) {
     if (line.error.empty()) line.error = message;
 }
@@ -290,6 +285,11 @@ std::string defaultViewer() {
 }
 
 } // namespace
+
+int fail(int status, const std::string& message) {
+    std::fprintf(stderr, "mkshowpic: %s\n", message.c_str());
+    return status;
+}
 
 bool fitsTheFormat(int width, int height, const MakeOptions& options, std::string& error) {
     if (width < 1 || height < 1 || width > maxSide || height > maxSide) {

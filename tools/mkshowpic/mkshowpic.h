@@ -70,6 +70,9 @@ struct Reduced {
 std::optional<Reduced> reduceColours(const RgbaImage& image, int bitsPerPixel, bool dither,
                                      std::string& error);
 
+// Says `message` on standard error as mkshowpic's, in one line, and gives `status` back.
+int fail(int status, const std::string& message);
+
 // The whole command line (without the program name); messages go to standard error.
 int runMkshowpic(const std::vector<std::string>& args);
 
