@@ -2,6 +2,7 @@
 
 #include "tools/mkshowpic/mkshowpic.h"
 
+#include <poll.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,23 +116,10 @@ struct Child {
     pid_t pid = -1;
     int messages = -1; // the read end of its standard error
     std::size_t job = 0;
+    std::string said;
 };
 
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, std::size_t(n));
-        } else if (n == 0 || errno != EINTR) {
-            return text;
-        }
-    }
-}
-
-// A child for the job: its standard error is a pipe the parent reads once it has ended
-// (the message is one line, well within the pipe's room).
+// A child for the job: its standard error is a pipe that the parent reads as it comes.
 bool startChild(const BatchJob& job, std::size_t index, const MakeOne& make, int threads,
                 Child& child) {
     int pipeEnds[2];
@@ -158,7 +146,7 @@ bool startChild(const BatchJob& job, std::size_t index, const MakeOne& make, int
         _exit(status);
     }
     close(pipeEnds[1]);
-    child = {pid, pipeEnds[0], index};
+    child = {pid, pipeEnds[0], index, {}};
     return true;
 }
 
@@ -238,29 +226,36 @@ int runBatch(const std::vector<BatchJob>& jobs, const MakeOne& make, int workers
             note();
         }
         if (running.empty()) continue;
-        int status = 0;
-        pid_t ended = waitpid(-1, &status, 0);
-        if (ended < 0) {
-            if (errno == EINTR) continue;
-            break; // no children left to wait for: none of ours can still be running
+        std::vector<pollfd> waiting;
+        for (const Child& c : running)
+            waiting.push_back({c.messages, POLLIN, 0});
+        if (poll(waiting.data(), nfds_t(waiting.size()), -1) < 0) continue; // a signal
+        // A child whose standard error has ended has ended, or is about to.
+        for (std::size_t i = waiting.size(); i-- > 0;) {
+            if (!waiting[i].revents) continue;
+            Child& c = running[i];
+            char buffer[4096];
+            ssize_t n = read(c.messages, buffer, sizeof buffer);
+            if (n > 0 || (n < 0 && errno == EINTR)) {
+                if (n > 0) c.said.append(buffer, std::size_t(n));
+                continue;
+            }
+            close(c.messages);
+            int status = 0;
+            while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            int code = WIFEXITED(status) ? WEXITSTATUS(status) : crashedExit;
+            if (WIFSIGNALED(status) && c.said.empty())
+                c.said = "mkshowpic: " + jobs[c.job].image + ": its process ended by signal " +
+                         std::to_string(WTERMSIG(status));
+            statuses[c.job] = code;
+            if (code != 0)
+                progress.failed(c.said);
+            else if (progress.done(); !c.said.empty())
+                std::fputs(c.said.c_str(), stderr);
+            running.erase(running.begin() + long(i));
+            note();
         }
-        auto it = std::find_if(running.begin(), running.end(),
-                               [ended](const Child& c) { return c.pid == ended; });
-        if (it == running.end()) continue;
-        std::string said = readAll(it->messages);
-        close(it->messages);
-        int code = WIFEXITED(status) ? WEXITSTATUS(status) : crashedExit;
-        if (WIFSIGNALED(status) && said.empty())
-            said = "mkshowpic: " + jobs[it->job].image + ": its process ended by signal " +
-                   std::to_string(WTERMSIG(status));
-        statuses[it->job] = code;
-        running.erase(it);
-        note();
-        if (code != 0)
-            progress.failed(said);
-        else
-            progress.done();
-        if (code == 0 && !said.empty()) std::fputs(said.c_str(), stderr);
     }
     progress.end();
     for (std::size_t i = 0; i < std::size(endingSignals); ++i)
