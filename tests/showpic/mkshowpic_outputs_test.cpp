@@ -58,20 +58,22 @@ TEST(Encoding, TheSmallerFormIsStored) {
 
 // ---- the preview ------------------------------------------------------------------------------
 
+// A picture's kind and size, and the machine that shows it.
+struct PreviewCase {
+    int bits, width, height;
+    const char* machine;
+};
+
 // The machine whose adapter shows a picture as the viewer means it, at each size's edge.
 TEST(Preview, TheMachineFollowsTheBitsAndTheSize) {
-    struct Case {
-        int bits, width, height;
-        const char* machine;
-    };
-    const Case cases[] = {
+    const PreviewCase cases[] = {
         {8, 320, 200, "vga"},      {8, 321, 200, "vesa"},     {8, 320, 201, "vesa"},
         {8, 640, 480, "vesa"},     {4, 640, 350, "ega"},      {2, 16, 16, "ega"},
         {4, 641, 350, "vga"},      {3, 640, 351, "vga"},      {1, 640, 200, "cga"},
         {1, 641, 200, "hercules"}, {1, 720, 348, "hercules"}, {1, 720, 349, "vga"},
         {1, 721, 10, "vga"},
     };
-    for (const Case& c : cases) {
+    for (const PreviewCase& c : cases) {
         picture::PictureHeader header;
         header.bitsPerPixel = int16_t(c.bits);
         header.width = int16_t(c.width);
@@ -83,15 +85,11 @@ TEST(Preview, TheMachineFollowsTheBitsAndTheSize) {
 
 // The preview is the screen showpic shows for the picture on that machine, to the byte.
 TEST(Preview, IsTheScreenTheViewerShows) {
-    struct Case {
-        int bits, width, height;
-        const char* machine;
-    };
-    const Case cases[] = {
+    const PreviewCase cases[] = {
         {8, 640, 480, "vesa"}, {8, 300, 180, "vga"},      {4, 640, 350, "ega"},
         {1, 640, 200, "cga"},  {1, 700, 300, "hercules"},
     };
-    for (const Case& c : cases) {
+    for (const PreviewCase& c : cases) {
         Workspace w;
         std::string out = w.file("OUT.EXE"), preview = w.file("preview.png");
         std::string shot = w.file("shot.png");
