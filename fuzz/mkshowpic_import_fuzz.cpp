@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     constexpr int bitsChoices[] = {1, 2, 3, 4, 8, 8, 8, 8};
     mkshowpic::MakeOptions options;
     options.bitsPerPixel = bitsChoices[data[0] & 7];
-    options.runLength = (data[0] & 8) != 0;
+    options.encoding = data[0] & 8 ? mkshowpic::Encoding::runLength : mkshowpic::Encoding::raw;
     options.dither = (data[0] & 16) != 0;
     if (data[0] & 32) options.background = {255, 255, 255};
     std::string error;

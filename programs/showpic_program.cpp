@@ -46,9 +46,6 @@ std::string programName(std::string_view startedAs, bool native) {
     return native && !base.empty() ? base : "showpic";
 }
 
-// The largest picture file: the MZ header and a load image that fills conventional memory.
-constexpr uint64_t largestPictureFile = showpic::mzHeaderSize + picture::maxLoadImageBytes;
-
 // --picture, else what this executable carries, else the built-in file. Nothing, with the
 // message printed and `status` set, when the picture cannot be had.
 std::optional<PictureSource> pictureSource(const HostOptions& options, const std::string& name,
@@ -59,7 +56,7 @@ std::optional<PictureSource> pictureSource(const HostOptions& options, const std
     if (chosen != options.extra.end()) {
         bool tooLarge = false;
         std::optional<std::vector<uint8_t>> bytes =
-            picture::readFileUpTo(chosen->second, largestPictureFile, error, tooLarge);
+            picture::readFileUpTo(chosen->second, picture::largestPictureFile, error, tooLarge);
         if (tooLarge) {
             status = notAPictureExitCode;
             std::fprintf(stderr,

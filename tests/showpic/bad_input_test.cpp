@@ -4,6 +4,7 @@
 #include "platform/frontend/png_file.h"
 #include "tools/mkshowpic/mkshowpic.h"
 #include "tools/picture_file/file_io.h"
+#include "tools/picture_file/native_picture.h"
 #include "viewer_fixture.h"
 
 #include "tests/platform/special_files.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -455,6 +457,96 @@ TEST(MkshowpicOutputs, ADeviceAFifoOrALinkIsWrittenNotReplaced) {
     if (device.empty()) GTEST_SKIP() << "no device node to write to";
     make(device);
     EXPECT_TRUE(vpc::testing::isCharacterDevice(device));
+}
+
+// ---- mkshowpic --extract ---------------------------------------------------------------------
+
+struct ExtractCase {
+    const char* what;
+    std::function<std::string(const vpc::testing::TempDir&)> picture; // its path
+    const char* png;                                                  // in the test's directory
+    int status;
+    const char* message;
+};
+
+std::string writtenIn(const vpc::testing::TempDir& dir, const Bytes& bytes) {
+    std::string path = dir.file("IN.EXE");
+    writeBytes(path, bytes);
+    return path;
+}
+
+// A good picture file cut to `keep` bytes (negative: that many fewer; 0: whole).
+std::function<std::string(const vpc::testing::TempDir&)> cutPicture(long keep) {
+    return [keep](const vpc::testing::TempDir& dir) {
+        Bytes file =
+            testPictureFile({.width = 40, .height = 24, .bitsPerPixel = 4, .runLength = true});
+        if (keep != 0) file.resize(keep < 0 ? file.size() - std::size_t(-keep) : std::size_t(keep));
+        return writtenIn(dir, file);
+    };
+}
+
+const ExtractCase extractCases[] = {
+    {"an empty file", [](const auto& dir) { return writtenIn(dir, {}); }, "out.png",
+     mkshowpic::badImageExit, "IN.EXE: not a picture file"},
+    {"an image, not a picture file",
+     [](const auto& dir) {
+         std::string path = dir.file("IN.EXE"), error;
+         EXPECT_TRUE(vpc::writePng(path, vpc::RgbImage{4, 4, Bytes(48, 9)}, error)) << error;
+         return path;
+     },
+     "out.png", mkshowpic::badImageExit, "IN.EXE: not a picture file ("},
+    {"cut in the MZ header", cutPicture(100), "out.png", mkshowpic::badImageExit,
+     "not a picture file"},
+    {"cut in the palette", cutPicture(900), "out.png", mkshowpic::badImageExit,
+     "not a picture file"},
+    {"cut in the pixel lines", cutPicture(-40), "out.png", mkshowpic::badImageExit,
+     "not a picture file"},
+    {"one byte short", cutPicture(-1), "out.png", mkshowpic::badImageExit, "not a picture file"},
+    {"a native picture whose trailer lies",
+     [](const auto& dir) {
+         Bytes file = testPictureFile({.width = 8, .height = 2});
+         Bytes native = picture::makeNativePicture(Bytes(64, 0x7F), file);
+         native[native.size() - 9] = 0x40; // the carried size's top byte
+         return writtenIn(dir, native);
+     },
+     "out.png", mkshowpic::badImageExit, "IN.EXE is damaged"},
+    {"an endless device", [](const auto&) { return std::string("/dev/zero"); }, "out.png",
+     mkshowpic::badImageExit, "/dev/zero: not a picture file"},
+    {"a missing file", [](const auto& dir) { return dir.file("NONE.EXE"); }, "out.png",
+     mkshowpic::noInputExit, "cannot open"},
+    {"a directory", [](const auto& dir) { return dir.file("sub"); }, "out.png",
+     mkshowpic::noInputExit, "cannot read"},
+    {"a PNG in a missing directory", cutPicture(0), "none/out.png", mkshowpic::cannotCreateExit,
+     "none/out.png"},
+    {"a PNG at a directory's name", cutPicture(0), "sub", mkshowpic::cannotCreateExit,
+     "cannot replace"},
+};
+
+class MkshowpicExtract : public ::testing::TestWithParam<ExtractCase> {};
+
+TEST_P(MkshowpicExtract, IsRefusedWithOneMessageAndNoPng) {
+    vpc::testing::TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    std::string input = GetParam().picture(dir);
+    std::size_t before = entriesIn(dir.path().string());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(mkshowpic::runMkshowpic({"--extract=" + dir.file(GetParam().png), input}),
+              GetParam().status);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    expectOneMessage(err, "mkshowpic", GetParam().message);
+    EXPECT_EQ(entriesIn(dir.path().string()), before) << "no PNG, no temporary";
+    EXPECT_EQ(entriesIn(dir.file("sub")), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MkshowpicExtract, ::testing::ValuesIn(extractCases),
+                         [](const auto& info) { return nameFrom(info.param.what); });
+
+// The good file of the cut cases is extracted, so every refusal above is the damage's doing.
+TEST(MkshowpicExtractFile, TheUncutFileIsExtracted) {
+    vpc::testing::TempDir dir;
+    std::string png = dir.file("out.png");
+    EXPECT_EQ(mkshowpic::runMkshowpic({"--extract=" + png, cutPicture(0)(dir)}), 0);
+    EXPECT_TRUE(std::filesystem::exists(png));
 }
 
 // ---- what the fuzz targets found ------------------------------------------------------------

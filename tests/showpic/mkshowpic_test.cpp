@@ -1,12 +1,7 @@
 // mkshowpic: ordinary images made into each kind of picture come back with their pixels;
 // pictures too large are refused and nothing half-written is left.
-#include "platform/frontend/png_file.h"
-#include "tools/mkshowpic/mkshowpic.h"
-#include "tools/picture_file/file_io.h"
+#include "mkshowpic_fixture.h"
 #include "tools/picture_file/native_picture.h"
-#include "viewer_fixture.h"
-
-#include "tests/platform/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,50 +10,6 @@
 
 namespace showpic::testing {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-struct Rgb {
-    uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-// An image of blocks in `colours` distinct colours (black and white for one).
-vpc::RgbImage blockImage(int width, int height, int colours) {
-    vpc::RgbImage image{width, height, {}};
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int c = (x / 5 + (y / 3) * 7) % colours;
-            if (colours == 2) {
-                image.rgb.insert(image.rgb.end(), 3, uint8_t(c ? 255 : 0));
-            } else {
-                image.rgb.push_back(uint8_t(40 + (c * 53) % 216));
-                image.rgb.push_back(uint8_t(255 - (c * 29) % 200));
-                image.rgb.push_back(uint8_t((c * 97) % 256));
-            }
-        }
-    }
-    return image;
-}
-
-Rgb pixelOf(const vpc::RgbImage& image, int x, int y) {
-    const uint8_t* p =
-        image.rgb.data() + (std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 3;
-    return {p[0], p[1], p[2]};
-}
-
-class Workspace {
-  public:
-    std::string png(const vpc::RgbImage& image, const std::string& name = "in.png") {
-        std::string path = dir_.file(name), error;
-        EXPECT_TRUE(vpc::writePng(path, image, error)) << error;
-        return path;
-    }
-    std::string file(const std::string& name) const { return dir_.file(name); }
-
-  private:
-    vpc::testing::TempDir dir_;
-};
 
 struct Kind {
     int bits;
@@ -80,7 +31,7 @@ TEST_P(RoundTrip, GivesBackTheImagesPixels) {
     std::string out = w.file("OUT.EXE");
     std::vector<std::string> args = {"--bits=" + std::to_string(GetParam().bits), "-o", out,
                                      w.png(image)};
-    if (GetParam().runLength) args.insert(args.begin(), "--rle");
+    args.insert(args.begin(), GetParam().runLength ? "--rle" : "--encoding=raw");
     ASSERT_EQ(mkshowpic::runMkshowpic(args), 0);
 
     std::string error;
@@ -107,6 +58,19 @@ TEST_P(RoundTrip, GivesBackTheImagesPixels) {
             Rgb got{file->palette[c * 3u], file->palette[c * 3u + 1], file->palette[c * 3u + 2]};
             ASSERT_EQ(got, expected) << x << "," << y;
         }
+    }
+    // Extracted again as an image: the same pixels.
+    std::string extracted = w.file("OUT.png");
+    ASSERT_EQ(mkshowpic::runMkshowpic({"--extract=" + extracted, out}), 0);
+    std::optional<Bytes> png = picture::readWholeFile(extracted, error);
+    ASSERT_TRUE(png) << error;
+    std::optional<mkshowpic::RgbaImage> back = mkshowpic::decodeImage(*png, {}, error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->width, 53);
+    ASSERT_EQ(back->height, 21);
+    for (int i = 0; i < 53 * 21; ++i) {
+        const uint8_t* p = back->rgba.data() + std::size_t(i) * 4;
+        ASSERT_EQ((Rgb{p[0], p[1], p[2]}), pixelOf(image, i % 53, i / 53)) << i;
     }
     // Shown headless: what the viewer draws on the plain VGA path today (8-bit raw lines),
     // pixel for pixel and colour for colour.
@@ -203,12 +167,22 @@ TEST(Sizes, WidthAndHeightMustFitTheFormat) {
     }
 }
 
+// Coded, or by default (whichever form is smaller); stored raw it is refused.
 TEST(Sizes, AFlatPictureTooLargeRawFitsRunLengthCoded) {
     Workspace w;
     vpc::RgbImage image{1000, 700, Bytes(1000 * 700 * 3, 200)};
-    std::string out = w.file("FLAT.EXE");
-    EXPECT_EQ(mkshowpic::runMkshowpic({"--rle", "-o", out, w.png(image)}), 0);
-    EXPECT_TRUE(std::filesystem::exists(out));
+    std::string in = w.png(image), out = w.file("FLAT.EXE");
+    for (const char* encoding : {"--rle", "--encoding=auto"}) {
+        EXPECT_EQ(mkshowpic::runMkshowpic({encoding, "-o", out, in}), 0) << encoding;
+        std::optional<picture::PictureFile> made = madePicture(out);
+        ASSERT_TRUE(made) << encoding;
+        EXPECT_EQ(made->header.lineEncoding, picture::runLengthLines);
+        std::filesystem::remove(out);
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(mkshowpic::runMkshowpic({"--encoding=raw", "-o", out, in}), mkshowpic::badImageExit);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("memory"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // The working directory for the length of a test, so that command lines name their files
@@ -236,15 +210,6 @@ std::ostream& operator<<(std::ostream& out, const CommandCase& c) {
     for (const std::string& a : c.args)
         out << a << ' ';
     return out << "-> " << c.status;
-}
-
-// The picture file OUT.EXE is, or carries as a native picture.
-std::optional<picture::PictureFile> madePicture(const std::string& path) {
-    std::string error;
-    std::optional<Bytes> bytes = picture::readCarriedPicture(path, error);
-    if (!bytes) bytes = picture::readWholeFile(path, error);
-    if (!bytes) return std::nullopt;
-    return picture::readPictureFile(*bytes, error);
 }
 
 class CommandLine : public ::testing::TestWithParam<CommandCase> {};
@@ -325,6 +290,32 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{{"--background=#12345g", "-o", "OUT.EXE", "in.png"},
                     64,
                     "mkshowpic: --background #12345g: a colour"},
+        // How the lines are stored.
+        CommandCase{{"--encoding", "rle", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
+        CommandCase{{"--encoding=zip", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --encoding zip: the encodings are raw, rle and auto"},
+        // Several images go into a directory, a picture's pixels out on their own.
+        CommandCase{{"-o", "OUT.EXE", "--", "in.png", "-x.png"}, 64, "mkshowpic: -x.png: only one"},
+        CommandCase{{"--native", "-o", "out/", "in.png"}, 64, "mkshowpic: --native makes one"},
+        CommandCase{{"--preview=P.png", "-o", "out/", "in.png"}, 64, "mkshowpic: --preview is for"},
+        CommandCase{{"-o", "none/", "in.png"},
+                    73,
+                    "mkshowpic: cannot make pictures in none/: No such file or directory\n"},
+        CommandCase{{"-o", "notes.png/", "in.png"},
+                    73,
+                    "mkshowpic: cannot make pictures in notes.png/: Not a directory\n"},
+        CommandCase{{"-o", "/sys/", "in.png"},
+                    73,
+                    "mkshowpic: cannot make pictures in /sys/: Permission denied\n"},
+        CommandCase{{"--extract=E.png", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --extract takes no other options"},
+        CommandCase{
+            {"--bits=4", "--extract", "E.png", "in.png"}, 64, "mkshowpic: --extract takes no"},
+        CommandCase{
+            {"--extract=E.png", "in.png", "notes.png"}, 64, "mkshowpic: --extract takes one"},
+        CommandCase{{"--extract=E.png"}, 64, "mkshowpic: --extract takes one picture file"},
         CommandCase{{"-hx"}, 64, "mkshowpic: -h takes no value"},
         CommandCase{{"--frobnicate", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --frobnicate: no"},
         CommandCase{{"--viewer=x", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --viewer is only"},
@@ -342,26 +333,6 @@ INSTANTIATE_TEST_SUITE_P(
         return nameFrom(args) + std::to_string(info.index);
     });
 #undef VIEWER
-
-int runCommand(const std::string& command) {
-    int status = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Ran {
-    int status;
-    std::string out, err;
-};
-
-Ran runCapturing(const std::string& command, const Workspace& w) {
-    std::string out = w.file("stdout.txt"), err = w.file("stderr.txt"), error;
-    int status = std::system((command + " >" + out + " 2>" + err).c_str());
-    auto text = [&](const std::string& path) {
-        std::optional<Bytes> bytes = picture::readWholeFile(path, error);
-        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
-}
 
 // A Linux program that shows the picture: the same screen as the viewer shows for the
 // file, and a copy of a native picture carries only its own picture.

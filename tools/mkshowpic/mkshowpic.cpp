@@ -1,5 +1,8 @@
 #include "tools/mkshowpic/mkshowpic.h"
 
+#include "tools/mkshowpic/batch.h"
+#include "tools/mkshowpic/extract.h"
+#include "tools/mkshowpic/preview.h"
 #include "tools/picture_file/file_io.h"
 #include "tools/picture_file/native_picture.h"
 #include "tools/picture_file/viewer_area.h"
@@ -23,19 +26,30 @@ namespace {
 constexpr int maxSide = 32767; // width and height are signed 16-bit fields
 
 const char usage[] =
-    "usage: mkshowpic [--bits=1|2|3|4|8] [--rle] [--dither] [--background=#RRGGBB]\n"
-    "                 -o OUT.EXE [--] IMAGE\n"
+    "usage: mkshowpic [--bits=1|2|3|4|8] [--encoding=raw|rle|auto] [--dither]\n"
+    "                 [--background=#RRGGBB] [--preview=FILE.png] -o OUT.EXE [--] IMAGE\n"
+    "       mkshowpic [options] -o DIR/ [--] IMAGE...\n"
     "       mkshowpic --native [--viewer=SHOWPIC] [options] -o OUT [--] IMAGE\n"
+    "       mkshowpic --extract=FILE.png [--] PICTURE.EXE\n"
     "       mkshowpic -h | --help | --version\n"
     "\n"
     "Makes a self-displaying picture from a JPEG, PNG, WebP, GIF, TIFF, HEIF or AVIF image\n"
     "(not BMP, TGA or JPEG XL: their decoders are not made for files from outside), turned\n"
     "upright as its EXIF orientation says and converted to sRGB.\n"
     "  --bits=N           bits per pixel: 1 (lit or dark), 2, 3 or 4 (planar), 8 (default)\n"
-    "  --rle              run-length code the lines (default: stored raw)\n"
+    "  --encoding=E       how the lines are stored: raw, rle (run-length coded) or auto\n"
+    "                     (the default: whichever of the two is smaller)\n"
+    "  --rle              the same as --encoding=rle\n"
     "  --dither           dither while reducing the colours\n"
     "  --background=#RRGGBB  the colour under transparent pixels (default #000000, black)\n"
     "  -o, --output=FILE  the picture to write (replaced only once it is complete)\n"
+    "  -o DIR/            several images: NAME.EXE for each in the directory DIR, an 8.3\n"
+    "                     name made from the image's (NAME~1.EXE ... where two are alike),\n"
+    "                     made on every processor; a bad image is said and the rest made\n"
+    "  --preview=FILE.png also write what the picture's screen will show: the viewer run on\n"
+    "                     a virtual PC with the adapter the picture is made for\n"
+    "  --extract=FILE.png write the pixels of PICTURE.EXE (any picture of this layout, or a\n"
+    "                     native picture) out as a PNG; nothing else is made\n"
     "  --native           write a Linux program that shows the picture (a copy of showpic)\n"
     "  --viewer=FILE      the showpic to copy for --native (default: next to mkshowpic)\n"
     "  -h, --help         this text\n"
@@ -43,7 +57,20 @@ const char usage[] =
     "  --                 the end of the options: an IMAGE may then start with -\n"
     "A value follows its option after = or as the next argument: --bits=4, --bits 4, -o OUT.\n";
 
-enum class Option { bits, output, viewer, background, runLength, dither, native, help, version };
+enum class Option {
+    bits,
+    output,
+    viewer,
+    background,
+    encoding,
+    runLength,
+    dither,
+    native,
+    preview,
+    extract,
+    help,
+    version
+};
 
 struct OptionName {
     std::string_view name;
@@ -57,7 +84,10 @@ constexpr OptionName optionNames[] = {
     {"--output", Option::output, true},
     {"--viewer", Option::viewer, true},
     {"--background", Option::background, true},
+    {"--encoding", Option::encoding, true},
     {"--rle", Option::runLength, false},
+    {"--preview", Option::preview, true},
+    {"--extract", Option::extract, true},
     {"--dither", Option::dither, false},
     {"--native", Option::native, false},
     {"-h", Option::help, false},
@@ -70,16 +100,14 @@ struct CommandLine {
     bool native = false;
     bool help = false;
     bool version = false;
+    bool making = false; // an option for making a picture was given
     std::string viewer;
     std::string output;
-    std::string input;
+    std::string preview;
+    std::string extract;
+    std::vector<std::string> inputs;
     std::string error; // the first problem found; empty for a good command line
 };
-
-int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "mkshowpic: %s\n", message.c_str());
-    return status;
-}
 
 void problem(CommandLine& line, const std::string& message) {
     if (line.error.empty()) line.error = message;
@@ -109,9 +137,10 @@ GivenOption splitOption(const std::string& arg) {
 }
 
 void setFlag(Option option, CommandLine& line) {
+    line.making = line.making || (option != Option::help && option != Option::version);
     switch (option) {
     case Option::runLength:
-        line.make.runLength = true;
+        line.make.encoding = Encoding::runLength;
         break;
     case Option::dither:
         line.make.dither = true;
@@ -151,7 +180,17 @@ bool readColour(const std::string& text, Colour& colour) {
 }
 
 void setValue(Option option, const std::string& name, const std::string& value, CommandLine& line) {
-    if (option == Option::output) {
+    line.making = line.making || option != Option::extract;
+    if (option == Option::extract) {
+        line.extract = value;
+    } else if (option == Option::preview) {
+        line.preview = value;
+    } else if (option == Option::encoding) {
+        if (std::optional<Encoding> encoding = encodingNamed(value))
+            line.make.encoding = *encoding;
+        else
+            problem(line, name + " " + value + ": the encodings are raw, rle and auto");
+    } else if (option == Option::output) {
         line.output = value;
     } else if (option == Option::viewer) {
         line.viewer = value;
@@ -180,13 +219,6 @@ void readOption(const std::vector<std::string>& args, std::size_t& i, CommandLin
     setValue(known->option, given.name, *given.value, line);
 }
 
-void readImageName(const std::string& arg, CommandLine& line) {
-    if (line.input.empty())
-        line.input = arg;
-    else
-        problem(line, arg + ": only one image at a time");
-}
-
 // The whole command line, read to its end: -h, --help and --version anywhere among the
 // options win over the problems in the rest.
 CommandLine parse(const std::vector<std::string>& args) {
@@ -199,10 +231,23 @@ CommandLine parse(const std::vector<std::string>& args) {
         else if (!optionsEnded && a.size() > 1 && a[0] == '-')
             readOption(args, i, line);
         else
-            readImageName(a, line);
+            line.inputs.push_back(a);
     }
-    if (line.input.empty() || line.output.empty()) problem(line, "an image and -o OUT are needed");
+    if (!line.extract.empty()) {
+        if (line.making)
+            problem(line, "--extract takes no other options: --extract=FILE.png PICTURE");
+        if (line.inputs.size() != 1) problem(line, "--extract takes one picture file");
+        return line;
+    }
+    bool directory = namesDirectory(line.output);
+    if (line.inputs.size() > 1 && !directory)
+        problem(line,
+                line.inputs[1] + ": only one image at a time with -o FILE (-o DIR/ for many)");
+    if (line.inputs.empty() || line.output.empty()) problem(line, "an image and -o OUT are needed");
     if (!line.viewer.empty() && !line.native) problem(line, "--viewer is only for --native");
+    if (directory && line.native) problem(line, "--native makes one program at a time: -o FILE");
+    if (directory && !line.preview.empty())
+        problem(line, "--preview is for one image made with -o FILE");
     return line;
 }
 
@@ -241,6 +286,11 @@ std::string defaultViewer() {
 
 } // namespace
 
+int fail(int status, const std::string& message) {
+    std::fprintf(stderr, "mkshowpic: %s\n", message.c_str());
+    return status;
+}
+
 bool fitsTheFormat(int width, int height, const MakeOptions& options, std::string& error) {
     if (width < 1 || height < 1 || width > maxSide || height > maxSide) {
         error = "a picture is 1 to " + std::to_string(maxSide) +
@@ -254,7 +304,7 @@ bool fitsTheFormat(int width, int height, const MakeOptions& options, std::strin
                              ? uint64_t(width)
                              : (uint64_t(width) + 7) / 8 *
                                    uint64_t(options.bitsPerPixel == 1 ? 1 : options.bitsPerPixel);
-    uint64_t smallest = lineBytes * uint64_t(height) / (options.runLength ? 31 : 1);
+    uint64_t smallest = lineBytes * uint64_t(height) / (options.encoding == Encoding::raw ? 1 : 31);
     if (smallest > picture::maxLoadImageBytes) {
         error = "the picture's " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels at " + std::to_string(options.bitsPerPixel) +
@@ -274,8 +324,8 @@ std::optional<picture::PictureFile> makePicture(const RgbaImage& image, const Ma
     picture::PictureFile file;
     file.palette = reduced->palette;
     file.viewer = picture::standardViewerArea();
-    file.pixelLines = picture::encodePixelLines(reduced->pixels, options.bitsPerPixel,
-                                                options.runLength, file.header);
+    file.pixelLines =
+        encodeLines(reduced->pixels, options.bitsPerPixel, options.encoding, file.header);
     // The writer's own checks (memory, the longest line) decide the rest.
     std::string refused;
     if (!picture::writePictureFile(file, refused)) {
@@ -284,6 +334,65 @@ std::optional<picture::PictureFile> makePicture(const RgbaImage& image, const Ma
     }
     return file;
 }
+
+namespace {
+
+// The picture file made from one image, with the message and status when it cannot be.
+std::optional<std::vector<uint8_t>>
+pictureFrom(const std::string& input, const MakeOptions& options, int& status, std::string& error) {
+    std::optional<RgbaImage> image = loadImage(input, options, status, error);
+    if (!image) return std::nullopt;
+    status = badImageExit;
+    std::optional<picture::PictureFile> file = makePicture(*image, options, error);
+    if (!file) {
+        error = input + ": " + error;
+        return std::nullopt;
+    }
+    std::optional<std::vector<uint8_t>> bytes = picture::writePictureFile(*file, error);
+    if (!bytes) error = input + ": " + error;
+    return bytes;
+}
+
+// One image made into its output (and its preview); the status, with the message when it
+// is not 0.
+int makeOne(const CommandLine& line, const std::string& input, const std::string& output,
+            std::string& error) {
+    int status = 0;
+    std::optional<std::vector<uint8_t>> picture = pictureFrom(input, line.make, status, error);
+    if (!picture) return status;
+    std::vector<uint8_t> bytes = *picture;
+    if (line.native) {
+        std::string viewerPath = line.viewer.empty() ? defaultViewer() : line.viewer;
+        std::optional<std::vector<uint8_t>> viewer = readInput(viewerPath, status, error);
+        if (!viewer) {
+            error = "the viewer: " + error;
+            return noInputExit;
+        }
+        bytes = picture::makeNativePicture(*viewer, bytes);
+    }
+    if (!picture::replaceFile(output, bytes, line.native, error)) return cannotCreateExit;
+    if (line.preview.empty()) return 0;
+    std::optional<picture::PictureFile> parts = picture::readPictureFile(*picture, error);
+    bool cannotWrite = false;
+    if (!parts ||
+        !writePreview(*picture, previewMachineFor(parts->header), line.preview, error, cannotWrite))
+        return cannotWrite ? cannotCreateExit : badImageExit;
+    return 0;
+}
+
+int makeMany(const CommandLine& line) {
+    std::string error;
+    if (!checkOutputDirectory(line.output, error)) return fail(cannotCreateExit, error);
+    std::vector<std::string> names = dosNamesFor(line.inputs);
+    std::vector<BatchJob> jobs;
+    for (std::size_t i = 0; i < line.inputs.size(); ++i)
+        jobs.push_back({line.inputs[i], line.output + names[i]});
+    return runBatch(jobs, [&line](const BatchJob& job, std::string& message) {
+        return makeOne(line, job.image, job.output, message);
+    });
+}
+
+} // namespace
 
 int runMkshowpic(const std::vector<std::string>& args) {
     CommandLine line = parse(args);
@@ -299,23 +408,11 @@ int runMkshowpic(const std::vector<std::string>& args) {
         std::fprintf(stderr, "mkshowpic: %s\n%s", line.error.c_str(), usage);
         return usageExit;
     }
+    if (!line.extract.empty()) return extractPicture(line.inputs.front(), line.extract);
+    if (namesDirectory(line.output)) return makeMany(line);
     std::string error;
-    int status = 0;
-    std::optional<RgbaImage> image = loadImage(line.input, line.make, status, error);
-    if (!image) return fail(status, error);
-    std::optional<picture::PictureFile> file = makePicture(*image, line.make, error);
-    if (!file) return fail(badImageExit, line.input + ": " + error);
-    std::optional<std::vector<uint8_t>> bytes = picture::writePictureFile(*file, error);
-    if (!bytes) return fail(badImageExit, line.input + ": " + error);
-    if (line.native) {
-        std::string viewerPath = line.viewer.empty() ? defaultViewer() : line.viewer;
-        std::optional<std::vector<uint8_t>> viewer = readInput(viewerPath, status, error);
-        if (!viewer) return fail(noInputExit, "the viewer: " + error);
-        *bytes = picture::makeNativePicture(*viewer, *bytes);
-    }
-    if (!picture::replaceFile(line.output, *bytes, line.native, error))
-        return fail(cannotCreateExit, error);
-    return 0;
+    int status = makeOne(line, line.inputs.front(), line.output, error);
+    return status == 0 ? 0 : fail(status, error);
 }
 
 } // namespace mkshowpic

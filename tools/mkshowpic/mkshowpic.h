@@ -2,6 +2,7 @@
 // HEIF, AVIF).
 #pragma once
 
+#include "tools/mkshowpic/encoding.h"
 #include "tools/picture_file/picture_file.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@ struct Colour {
 struct MakeOptions {
     int bitsPerPixel = 8; // 1, 2, 3, 4 or 8
     Colour background{};  // under transparent pixels
-    bool runLength = false;
+    Encoding encoding = Encoding::smaller;
     bool dither = false;
 };
 
@@ -68,6 +69,9 @@ struct Reduced {
 };
 std::optional<Reduced> reduceColours(const RgbaImage& image, int bitsPerPixel, bool dither,
                                      std::string& error);
+
+// Says `message` on standard error as mkshowpic's, in one line, and gives `status` back.
+int fail(int status, const std::string& message);
 
 // The whole command line (without the program name); messages go to standard error.
 int runMkshowpic(const std::vector<std::string>& args);

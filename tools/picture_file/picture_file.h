@@ -24,6 +24,8 @@ inline constexpr int16_t runLengthLines = showpic::runLengthLines;
 // The conventional memory a DOS program can count on, after DOS and its drivers: the load
 // image must fit in it, here and on a real PC.
 inline constexpr uint32_t maxLoadImageBytes = 600 * 1024;
+// The largest picture file: its MZ header and a load image that fills that memory.
+inline constexpr uint64_t largestPictureFile = showpic::mzHeaderSize + maxLoadImageBytes;
 
 struct PictureHeader {
     uint16_t signature = showpic::pictureSignature; // any value is read; the viewer ignores it
