@@ -60,15 +60,15 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "vpcdemo maintainers <maintainers@users.noreply.c-seed-a825d2b1.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DOS-era VGA demo and self-displaying pictures on a virtual PC")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "DOS-era VGA demo and self-displaying pictures on a virtual PC
- demo is a one-screen VGA show with a text epilogue; showpic is a self-displaying
- picture that finds the display adapter and shows itself; mkshowpic makes such
- pictures from photos and images. The programs run on a virtual PC, in a window
- or headless with screenshots. The same DOS programs are included for real PCs
- and DOSBox.")
+# The long description, after the summary line; cpack indents it.
+set(CPACK_PACKAGE_DESCRIPTION
+    "demo is a one-screen VGA show with a text epilogue; showpic is a
+self-displaying picture that finds the display adapter and shows itself;
+mkshowpic makes such pictures from photos and images. The programs run on a
+virtual PC, in a window or headless with screenshots. The same programs are
+included as DOS executables for real PCs and DOSBox.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs) # beside the PC emulators
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's SDL2 is loaded when a window opens, so the library's dependencies miss it.
@@ -96,6 +96,9 @@ if(VPC_TESTS)
   set_tests_properties(dist_install PROPERTIES FIXTURES_REQUIRED dist_prefix_clean
                        FIXTURES_SETUP dist_installed)
   set_tests_properties(dist_installed_programs_run PROPERTIES FIXTURES_REQUIRED dist_installed)
+  # The Debian package: lintian, its dependencies, its programs unpacked with dpkg -x.
+  add_test(NAME dist_debian_package
+           COMMAND ${VPC_DIST_TESTS}/check-deb ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${VPC_DIST_TESTS})
   set_tests_properties(dist_manpages_agree_with_help dist_install_prefix dist_install
-                       dist_installed_programs_run PROPERTIES LABELS dist)
+                       dist_installed_programs_run dist_debian_package PROPERTIES LABELS dist)
 endif()
