@@ -102,3 +102,27 @@ if(VPC_TESTS)
   set_tests_properties(dist_manpages_agree_with_help dist_install_prefix dist_install
                        dist_installed_programs_run dist_debian_package PROPERTIES LABELS dist)
 endif()
+
+# The DOS release archive: unpacked and checked, then both programs run from what it holds
+# in DOSBox (label dosbox too): the demo's show and its epilogue typing the archive's
+# NIMREL.ANS, and the picture, each compared with the virtual PC's screens.
+if(VPC_TESTS)
+  set(VPC_RELEASE_UNPACKED ${CMAKE_BINARY_DIR}/dist-tests/release)
+  add_test(NAME dist_release_zip
+           COMMAND ${VPC_DIST_TESTS}/check-release-zip ${VPC_DOS_RELEASE}
+                   ${CMAKE_BINARY_DIR}/dist/README.utf8 ${PROJECT_VERSION} ${VPC_RELEASE_UNPACKED}
+                   ${VPC_DOS_DEMO} ${VPC_DOS_SHOWPIC} ${CMAKE_SOURCE_DIR}/tests/data/nimrel.ans=NIMREL.ANS)
+  set_tests_properties(dist_release_zip PROPERTIES LABELS dist FIXTURES_SETUP dist_release_unpacked)
+  dosbox_test(NAME release_demo MACHINE svga_s3 COMMAND "DEMO.EXE"
+              FILES ${VPC_RELEASE_UNPACKED}/DEMO.EXE ${VPC_RELEASE_UNPACKED}/NIMREL.ANS
+              SHOTS ${DEMO_DOSBOX_SHOTS} KEYS ${DEMO_DOSBOX_KEYS} EXPECT_EXIT 0
+              HOSTED demo HOSTED_ARGS ${DEMO_HOSTED_ARGS} IGNORE 288,80,8,16 TIMEOUT 60)
+  dosbox_test(NAME release_showpic MACHINE svga_s3 COMMAND "SHOWPIC.EXE"
+              FILES ${VPC_RELEASE_UNPACKED}/SHOWPIC.EXE SHOTS ${SHOWPIC_DOSBOX_SHOTS}
+              KEYS ${SHOWPIC_DOSBOX_KEYS} EXPECT_EXIT 97 HOSTED showpic
+              HOSTED_ARGS ${SHOWPIC_HOSTED_ARGS} TIMEOUT 40)
+  foreach(test dosbox_release_demo dosbox_release_showpic)
+    set_property(TEST ${test} APPEND PROPERTY LABELS dist)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED dist_release_unpacked)
+  endforeach()
+endif()
