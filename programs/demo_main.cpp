@@ -14,5 +14,9 @@ int main(int argc, char** argv) {
     // Installed, drive C is the directory of the DOS programs and the art file; run from the
     // build tree, the current directory.
     program.defaultDriveC = vpc::installedDataDir(DEMO_DATA_FROM_BIN);
+    program.defaultDriveCHelp =
+        DEMO_DATA_FROM_BIN "\n"
+                           "                          from the program's directory when it "
+                           "is there, else the current one)";
     return vpc::runHostedProgram(program, argc, argv);
 }

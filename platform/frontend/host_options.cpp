@@ -372,7 +372,8 @@ std::string hostUsage(std::string_view programName, const HostOptionsConfig& con
                       const std::vector<std::string>& extraHelpLines) {
     std::string text =
         "usage: " + std::string(programName) + " [options] [--] [DOS arguments...]\n";
-    text += R"(
+    text +=
+        R"(
   --machine=NAME          the PC to run on (see the machines below)
   --headless              no window
   --speed=FACTOR|max      virtual seconds per real second (default 1); max: as fast as possible
@@ -382,8 +383,10 @@ std::string hostUsage(std::string_view programName, const HostOptionsConfig& con
   --shot=exit:FILE.png    save the screen when the program ends
   --until=T               stop after T virtual seconds
   --stdin                 the host's standard input becomes DOS standard input
-  --drive-c=DIR           the directory that is drive C: (default: the current directory)
-  --dos-version=5.00|2.11  the DOS the PC runs (default 5.00); 2.11 lacks what DOS 3 brought
+  --drive-c=DIR           the directory that is drive C: (default: )" +
+        (config.defaultDriveCHelp.empty() ? "the current directory)\n"
+                                          : config.defaultDriveCHelp + "\n") +
+        R"(  --dos-version=5.00|2.11  the DOS the PC runs (default 5.00); 2.11 lacks what DOS 3 brought
   --console=ansi|text|none  what of the DOS console reaches standard output: the text with
                           its colours and cursor moves (ansi), the text alone (text), nothing
                           (default: text when a window may open and standard output is a

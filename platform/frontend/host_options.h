@@ -66,6 +66,7 @@ struct HostOptionsConfig {
     std::vector<std::string> extraOptions; // names (without "--") of the program's own options
                                            // that take a value, e.g. "picture"
     std::string defaultDriveC;             // drive C: when no --drive-c is given ("": ".")
+    std::string defaultDriveCHelp;         // its rule for --help after "(default: ", with the ")"
 };
 
 struct HostOptionsResult {

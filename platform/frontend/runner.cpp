@@ -128,7 +128,7 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     std::vector<std::string> helpLines = program.extraHelpLines;
     helpLines.push_back(granularityHelp);
     HostOptionsConfig config{program.machines, program.defaultMachine, extraOptions,
-                             program.defaultDriveC};
+                             program.defaultDriveC, program.defaultDriveCHelp};
     HostOptionsResult parsed = parseHostOptions(argumentsOf(argc, argv), config);
     DisplayOptions display;
     if (parsed.ok && !parsed.options.help &&

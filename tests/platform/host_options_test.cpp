@@ -11,7 +11,7 @@ namespace {
 using Args = std::vector<std::string>;
 
 const HostOptionsConfig config{
-    {"vga486", "svga486"}, "vga486", {"picture", "vesa-granularity"}, ""};
+    {"vga486", "svga486"}, "vga486", {"picture", "vesa-granularity"}, "", ""};
 
 HostOptions parsed(const Args& args) {
     HostOptionsResult result = parseHostOptions(args, config);
@@ -161,6 +161,11 @@ TEST(HostOptions, DriveCDefaultsToTheProgramsOwnDirectory) {
     EXPECT_EQ(parseHostOptions({}, installed).options.driveC, "/opt/data");
     EXPECT_EQ(parseHostOptions({"--drive-c=here"}, installed).options.driveC, "here");
     EXPECT_EQ(parseHostOptions({}, config).options.driveC, ".");
+    installed.defaultDriveCHelp = "data beside the program)";
+    EXPECT_NE(hostUsage("demo", installed).find("drive C: (default: data beside the program)\n"),
+              std::string::npos);
+    EXPECT_NE(hostUsage("demo", config).find("drive C: (default: the current directory)\n"),
+              std::string::npos);
 }
 
 TEST(HostOptions, ErrorsNameTheOffendingArgument) {
