@@ -105,6 +105,7 @@ class Parser {
   public:
     explicit Parser(const HostOptionsConfig& config) : config_(config) {
         options.machine = config.defaultMachine;
+        if (!config.defaultDriveC.empty()) options.driveC = config.defaultDriveC;
     }
 
     bool parse(const std::vector<std::string>& args);
@@ -326,12 +327,13 @@ bool Parser::parse(const std::vector<std::string>& args) {
     return true;
 }
 
-bool asksForHelp(const std::vector<std::string>& args) {
+// --help or --version before any "--": the first of them, or "" when neither is asked for.
+std::string_view infoAskedFor(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
-        if (arg == "--") return false;
-        if (arg == "--help") return true;
+        if (arg == "--") return "";
+        if (arg == "--help" || arg == "--version") return arg;
     }
-    return false;
+    return "";
 }
 
 } // namespace
@@ -345,10 +347,12 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
                                    const HostOptionsConfig& config) {
     HostOptionsResult result;
     Parser parser(config);
-    if (asksForHelp(args)) {
+    std::string_view info = infoAskedFor(args);
+    if (!info.empty()) {
         result.ok = true;
         result.options = parser.options;
-        result.options.help = true;
+        result.options.help = info == "--help";
+        result.options.version = info == "--version";
         return result;
     }
     result.ok = parser.parse(args);
@@ -368,7 +372,8 @@ std::string hostUsage(std::string_view programName, const HostOptionsConfig& con
                       const std::vector<std::string>& extraHelpLines) {
     std::string text =
         "usage: " + std::string(programName) + " [options] [--] [DOS arguments...]\n";
-    text += R"(
+    text +=
+        R"(
   --machine=NAME          the PC to run on (see the machines below)
   --headless              no window
   --speed=FACTOR|max      virtual seconds per real second (default 1); max: as fast as possible
@@ -378,13 +383,16 @@ std::string hostUsage(std::string_view programName, const HostOptionsConfig& con
   --shot=exit:FILE.png    save the screen when the program ends
   --until=T               stop after T virtual seconds
   --stdin                 the host's standard input becomes DOS standard input
-  --drive-c=DIR           the directory that is drive C: (default: the current directory)
-  --dos-version=5.00|2.11 the DOS the PC runs (default 5.00); 2.11 lacks what DOS 3 brought
+  --drive-c=DIR           the directory that is drive C: (default: )" +
+        (config.defaultDriveCHelp.empty() ? "the current directory)\n"
+                                          : config.defaultDriveCHelp + "\n") +
+        R"(  --dos-version=5.00|2.11  the DOS the PC runs (default 5.00); 2.11 lacks what DOS 3 brought
   --console=ansi|text|none  what of the DOS console reaches standard output: the text with
                           its colours and cursor moves (ansi), the text alone (text), nothing
                           (default: text when a window may open and standard output is a
                           terminal, else ansi)
   --help                  show this text
+  --version               show the program's version
 )";
     for (const std::string& line : extraHelpLines)
         text += "  " + line + "\n";

@@ -55,6 +55,7 @@ struct HostOptions {
     DosVersion dosVersion = dos500;       // the DOS it runs
     std::optional<ConsoleMirror> console; // none given: the runner chooses
     bool help = false;
+    bool version = false;
     std::map<std::string, std::string> extra; // the program's own options, by name without "--"
     std::string commandTail;                  // "" or " ARG ARG..." as DOS keeps it
 };
@@ -64,6 +65,8 @@ struct HostOptionsConfig {
     std::string defaultMachine;
     std::vector<std::string> extraOptions; // names (without "--") of the program's own options
                                            // that take a value, e.g. "picture"
+    std::string defaultDriveC;             // drive C: when no --drive-c is given ("": ".")
+    std::string defaultDriveCHelp;         // its rule for --help after "(default: ", with the ")"
 };
 
 struct HostOptionsResult {
@@ -72,7 +75,8 @@ struct HostOptionsResult {
     std::string error; // one line starting with the offending argument
 };
 
-// Parses the arguments after the program name. "--help" anywhere wins over errors elsewhere;
+// Parses the arguments after the program name. "--help" or "--version" anywhere (the first of
+// them) wins over errors elsewhere;
 // "--" ends the options, so later arguments go to DOS even when they start with "--".
 HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
                                    const HostOptionsConfig& config);

@@ -19,6 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifndef VPC_VERSION
+#error "VPC_VERSION must give the project's version"
+#endif
+
 namespace vpc {
 
 namespace {
@@ -123,7 +127,8 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     extraOptions.push_back(granularityOption);
     std::vector<std::string> helpLines = program.extraHelpLines;
     helpLines.push_back(granularityHelp);
-    HostOptionsConfig config{program.machines, program.defaultMachine, extraOptions};
+    HostOptionsConfig config{program.machines, program.defaultMachine, extraOptions,
+                             program.defaultDriveC, program.defaultDriveCHelp};
     HostOptionsResult parsed = parseHostOptions(argumentsOf(argc, argv), config);
     DisplayOptions display;
     if (parsed.ok && !parsed.options.help &&
@@ -138,6 +143,10 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     const HostOptions& options = parsed.options;
     if (options.help) {
         std::fputs(hostUsage(program.name, config, helpLines).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", program.name.c_str(), VPC_VERSION);
         return 0;
     }
 

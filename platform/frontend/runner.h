@@ -24,6 +24,9 @@ struct HostedProgram {
     // program takes --vesa-granularity=KB (the VESA BIOS's window granularity) besides.
     std::vector<std::string> extraOptions;
     std::vector<std::string> extraHelpLines;
+    // Drive C: when no --drive-c is given; "" for the current directory.
+    std::string defaultDriveC;
+    std::string defaultDriveCHelp; // the rule for --help, after "(default: " ("": the current one)
     // Called once the machine is on and the process created, before the entry runs (for
     // example to load a picture file into the program's memory). Returns 0 to go on, or
     // the host exit status after printing a message.

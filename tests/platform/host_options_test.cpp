@@ -10,7 +10,8 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const HostOptionsConfig config{{"vga486", "svga486"}, "vga486", {"picture", "vesa-granularity"}};
+const HostOptionsConfig config{
+    {"vga486", "svga486"}, "vga486", {"picture", "vesa-granularity"}, "", ""};
 
 HostOptions parsed(const Args& args) {
     HostOptionsResult result = parseHostOptions(args, config);
@@ -133,6 +134,38 @@ TEST(HostOptions, HelpWinsOverOtherArguments) {
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(result.options.help);
     EXPECT_FALSE(parsed({"--", "--help"}).help);
+}
+
+TEST(HostOptions, VersionWinsOverOtherArgumentsAndTheFirstOfHelpAndVersionIsTaken) {
+    const struct {
+        Args args;
+        bool help, version;
+    } cases[] = {
+        {{"--speed=fast", "--version"}, false, true},
+        {{"--version", "--help"}, false, true},
+        {{"--help", "--version"}, true, false},
+        {{"--", "--version"}, false, false},
+    };
+    for (const auto& c : cases) {
+        HostOptionsResult result = parseHostOptions(c.args, config);
+        EXPECT_TRUE(result.ok) << c.args[0];
+        EXPECT_EQ(result.options.help, c.help) << c.args[0];
+        EXPECT_EQ(result.options.version, c.version) << c.args[0];
+    }
+    EXPECT_EQ(parsed({"--", "--version"}).commandTail, " --version");
+}
+
+TEST(HostOptions, DriveCDefaultsToTheProgramsOwnDirectory) {
+    HostOptionsConfig installed = config;
+    installed.defaultDriveC = "/opt/data";
+    EXPECT_EQ(parseHostOptions({}, installed).options.driveC, "/opt/data");
+    EXPECT_EQ(parseHostOptions({"--drive-c=here"}, installed).options.driveC, "here");
+    EXPECT_EQ(parseHostOptions({}, config).options.driveC, ".");
+    installed.defaultDriveCHelp = "data beside the program)";
+    EXPECT_NE(hostUsage("demo", installed).find("drive C: (default: data beside the program)\n"),
+              std::string::npos);
+    EXPECT_NE(hostUsage("demo", config).find("drive C: (default: the current directory)\n"),
+              std::string::npos);
 }
 
 TEST(HostOptions, ErrorsNameTheOffendingArgument) {
