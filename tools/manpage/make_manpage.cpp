@@ -8,7 +8,8 @@
 // In the help text, "usage: " begins the synopsis, which runs to the first empty line; a
 // synopsis line that begins with the program's name begins another form of the command.
 // After it, a line that begins with two spaces and "-" is an option: its name runs to the
-// first two spaces, its description follows, and lines indented further go on with it.
+// first two spaces, its description follows, and lines indented further go on with it; an
+// option alone on its line has its description on the indented lines below.
 // Other lines are text; an empty line ends a paragraph.
 #include <cstdio>
 #include <cstring>
@@ -97,13 +98,15 @@ Converted convert(const std::vector<std::string>& help) {
         if (trimmed(line).empty()) {
             last = Last::gap;
         } else if (line.rfind("  -", 0) == 0) {
-            size_t gap = line.find("  ", 2);
+            // A long option stands alone, its description on the lines below.
+            bool alone = line.find(' ', 2) == std::string::npos;
+            size_t gap = alone ? line.size() : line.find("  ", 2);
             if (gap == std::string::npos) {
                 out.error = "no two spaces after the option in: " + line;
                 return out;
             }
-            out.options += ".TP\n.B " + roffText(line.substr(2, gap - 2)) + "\n" +
-                           roffText(trimmed(line.substr(gap))) + "\n";
+            out.options += ".TP\n.B " + roffText(line.substr(2, gap - 2)) + "\n";
+            if (!alone) out.options += roffText(trimmed(line.substr(gap))) + "\n";
             last = Last::option;
         } else if (line[0] == ' ' && last != Last::gap) {
             out.options += roffText(trimmed(line)) + "\n";
