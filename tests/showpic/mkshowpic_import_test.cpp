@@ -449,9 +449,9 @@ TEST(Background, TransparentPixelsShowIt) {
         Rgb half, transparent;
     };
     const Case cases[] = {
-        {{}, {128, 128, 128}, {0, 0, 0}},
-        {{"--background=#FF8000"}, {255, 192, 128}, {255, 128, 0}},
-        {{"--background", "#0000ff"}, {128, 128, 255}, {0, 0, 255}},
+        {{"--bits=8"}, {128, 128, 128}, {0, 0, 0}},
+        {{"--bits=8", "--background=#FF8000"}, {255, 192, 128}, {255, 128, 0}},
+        {{"--bits=8", "--background", "#0000ff"}, {128, 128, 255}, {0, 0, 255}},
     };
     for (const Case& c : cases) {
         std::string output = dir.file("OUT.EXE");

@@ -154,8 +154,9 @@ TEST_P(Refused, LeavesTheOutputAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, Refused,
-    ::testing::Values(RefusedImage{"too large for memory", 1000, 700, {}, "memory"},
-                      RefusedImage{"too large even coded", 1000, 700, {"--rle"}, "memory"}),
+    ::testing::Values(RefusedImage{"too large for memory", 1000, 700, {"--bits=8"}, "memory"},
+                      RefusedImage{
+                          "too large even coded", 1000, 700, {"--bits=8", "--rle"}, "memory"}),
     [](const auto& info) { return nameFrom(info.param.what); });
 
 TEST(Sizes, WidthAndHeightMustFitTheFormat) {
@@ -173,14 +174,15 @@ TEST(Sizes, AFlatPictureTooLargeRawFitsRunLengthCoded) {
     vpc::RgbImage image{1000, 700, Bytes(1000 * 700 * 3, 200)};
     std::string in = w.png(image), out = w.file("FLAT.EXE");
     for (const char* encoding : {"--rle", "--encoding=auto"}) {
-        EXPECT_EQ(mkshowpic::runMkshowpic({encoding, "-o", out, in}), 0) << encoding;
+        EXPECT_EQ(mkshowpic::runMkshowpic({"--bits=8", encoding, "-o", out, in}), 0) << encoding;
         std::optional<picture::PictureFile> made = madePicture(out);
         ASSERT_TRUE(made) << encoding;
         EXPECT_EQ(made->header.lineEncoding, picture::runLengthLines);
         std::filesystem::remove(out);
     }
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(mkshowpic::runMkshowpic({"--encoding=raw", "-o", out, in}), mkshowpic::badImageExit);
+    EXPECT_EQ(mkshowpic::runMkshowpic({"--bits=8", "--encoding=raw", "-o", out, in}),
+              mkshowpic::badImageExit);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("memory"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(out));
 }

@@ -2,6 +2,7 @@
 // from the header and refused before a pixel is decoded, every warning of a loader (a cut
 // file, data past the pixels) a refusal, then the picture turned upright, converted to sRGB
 // and laid over the background.
+#include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/mkshowpic.h"
 
 #include <vips/vips.h>
@@ -23,10 +24,12 @@ void keepWarning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
     if (firstWarning.empty() && message) firstWarning = message;
 }
 
+} // namespace
+
 // Once per process: loaders that libvips marks untrusted (ImageMagick, JPEG XL, PDF, SVG,
 // ...) are blocked, the operation cache is off (it would keep decoded images, and it knows
 // a buffer by its address alone), and one worker thread decodes.
-bool startVips() {
+bool startImageLibrary() {
     static const bool started = [] {
         g_log_set_default_handler(keepWarning, nullptr);
         if (VIPS_INIT("mkshowpic") != 0) return false;
@@ -37,6 +40,8 @@ bool startVips() {
     }();
     return started;
 }
+
+namespace {
 
 struct Unref {
     void operator()(VipsImage* image) const { g_object_unref(image); }
@@ -176,7 +181,7 @@ bool pngDataWithinItsSize(std::span<const uint8_t> bytes, std::string& error) {
 
 std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeOptions& options,
                                      std::string& error) {
-    if (!startVips()) {
+    if (!startImageLibrary()) {
         error = "the image library cannot start (" + vipsReason() + ")";
         return std::nullopt;
     }
@@ -199,7 +204,7 @@ std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeO
     }
     int width = vips_image_get_width(image.get()), height = vips_image_get_height(image.get());
     if (vips_image_get_orientation_swap(image.get())) std::swap(width, height);
-    if (!fitsTheFormat(width, height, options, error)) return std::nullopt;
+    if (!sourceFits(width, height, options, error)) return std::nullopt;
     if (!pngDataWithinItsSize(bytes, error)) return std::nullopt;
 
     // The pixels, as many as the header gives and no more, decoded once into memory; the
@@ -225,7 +230,7 @@ std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeO
         refuse(error, "the image's colours cannot be converted");
         return std::nullopt;
     }
-    if (!fitsTheFormat(width, height, options, error)) return std::nullopt;
+    if (!sourceFits(width, height, options, error)) return std::nullopt;
     RgbaImage result;
     result.width = width;
     result.height = height;

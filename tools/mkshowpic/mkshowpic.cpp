@@ -2,6 +2,7 @@
 
 #include "tools/mkshowpic/batch.h"
 #include "tools/mkshowpic/extract.h"
+#include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/preview.h"
 #include "tools/picture_file/file_io.h"
 #include "tools/picture_file/native_picture.h"
@@ -26,8 +27,10 @@ namespace {
 constexpr int maxSide = 32767; // width and height are signed 16-bit fields
 
 const char usage[] =
-    "usage: mkshowpic [--bits=1|2|3|4|8] [--encoding=raw|rle|auto] [--dither]\n"
-    "                 [--background=#RRGGBB] [--preview=FILE.png] -o OUT.EXE [--] IMAGE\n"
+    "usage: mkshowpic [--target=NAME] [--fit=contain|cover|none] [--aspect=square]\n"
+    "                 [--dither[=none|fs|ordered|atkinson]] [--dither-strength=0..1]\n"
+    "                 [--bits=1|2|3|4|8] [--encoding=raw|rle|auto] [--background=#RRGGBB]\n"
+    "                 [--preview=FILE.png] -o OUT.EXE [--] IMAGE\n"
     "       mkshowpic [options] -o DIR/ [--] IMAGE...\n"
     "       mkshowpic --native [--viewer=SHOWPIC] [options] -o OUT [--] IMAGE\n"
     "       mkshowpic --extract=FILE.png [--] PICTURE.EXE\n"
@@ -36,11 +39,21 @@ const char usage[] =
     "Makes a self-displaying picture from a JPEG, PNG, WebP, GIF, TIFF, HEIF or AVIF image\n"
     "(not BMP, TGA or JPEG XL: their decoders are not made for files from outside), turned\n"
     "upright as its EXIF orientation says and converted to sRGB.\n"
-    "  --bits=N           bits per pixel: 1 (lit or dark), 2, 3 or 4 (planar), 8 (default)\n"
+    "  --target=NAME      the screen: vesa (640x480, 256 colours; the default), vga (320x200,\n"
+    "                     256 colours), vga16 (640x480, 16 colours), ega (640x350, 16 of the\n"
+    "                     EGA's 64 colours), cga (640x200, 2 colours), hercules (720x348, 2)\n"
+    "  --fit=HOW          contain (default: the whole image, centred, black borders), cover\n"
+    "                     (the screen filled, the middle kept), none (the pixels 1:1)\n"
+    "  --aspect=square    the image is made for the target's pixels (no 4:3 correction)\n"
+    "  --dither=HOW       none, fs (Floyd-Steinberg), ordered or atkinson (default: the\n"
+    "                     target's best; --dither alone is fs)\n"
+    "  --dither-strength=S\n"
+    "                     0 to 1 (default 1)\n"
+    "  --bits=N           bits per pixel: 1 (lit or dark), 2, 3 or 4 (planar), 8; alone, without\n"
+    "                     --target, the image is kept 1:1 with any 2^N colours\n"
     "  --encoding=E       how the lines are stored: raw, rle (run-length coded) or auto\n"
     "                     (the default: whichever of the two is smaller)\n"
     "  --rle              the same as --encoding=rle\n"
-    "  --dither           dither while reducing the colours\n"
     "  --background=#RRGGBB  the colour under transparent pixels (default #000000, black)\n"
     "  -o, --output=FILE  the picture to write (replaced only once it is complete)\n"
     "  -o DIR/            several images: NAME.EXE for each in the directory DIR, an 8.3\n"
@@ -65,6 +78,10 @@ enum class Option {
     viewer,
     background,
     encoding,
+    target,
+    fit,
+    aspect,
+    ditherStrength,
     runLength,
     dither,
     native,
@@ -87,6 +104,10 @@ constexpr OptionName optionNames[] = {
     {"--viewer", Option::viewer, true},
     {"--background", Option::background, true},
     {"--encoding", Option::encoding, true},
+    {"--target", Option::target, true},
+    {"--fit", Option::fit, true},
+    {"--aspect", Option::aspect, true},
+    {"--dither-strength", Option::ditherStrength, true},
     {"--rle", Option::runLength, false},
     {"--preview", Option::preview, true},
     {"--extract", Option::extract, true},
@@ -108,6 +129,7 @@ struct CommandLine {
     std::string preview;
     std::string extract;
     std::vector<std::string> inputs;
+    bool bitsGiven = false, fitGiven = false, aspectGiven = false;
     std::string error; // the first problem found; empty for a good command line
 };
 
@@ -146,6 +168,7 @@ void setFlag(Option option, CommandLine& line) {
         break;
     case Option::dither:
         line.make.dither = true;
+        line.make.ditherKind = Dither::fs;
         break;
     case Option::native:
         line.native = true;
@@ -181,9 +204,41 @@ bool readColour(const std::string& text, Colour& colour) {
     return true;
 }
 
+// --target, --fit, --aspect, --dither=HOW and --dither-strength.
+void setScreenValue(Option option, const std::string& name, const std::string& value,
+                    CommandLine& line) {
+    MakeOptions& make = line.make;
+    if (option == Option::target) {
+        std::optional<Target> target = targetNamed(value);
+        if (!target) return problem(line, name + " " + value + ": a target is " + targetNames());
+        make.target = *target;
+    } else if (option == Option::fit) {
+        std::optional<Fit> fit = fitNamed(value);
+        if (!fit) return problem(line, name + " " + value + ": a fit is contain, cover or none");
+        make.fit = *fit;
+        line.fitGiven = true;
+    } else if (option == Option::aspect) {
+        if (value != "square") return problem(line, name + " " + value + ": the aspect is square");
+        make.squarePixels = line.aspectGiven = true;
+    } else if (option == Option::dither) {
+        make.ditherKind = ditherNamed(value);
+        if (!make.ditherKind)
+            return problem(line,
+                           name + " " + value + ": a dither is none, fs, ordered or atkinson");
+        make.dither = make.ditherKind != Dither::none;
+    } else {
+        std::optional<float> strength = strengthFrom(value);
+        if (!strength) return problem(line, name + " " + value + ": a strength is 0 to 1");
+        make.ditherStrength = *strength;
+    }
+}
+
 void setValue(Option option, const std::string& name, const std::string& value, CommandLine& line) {
     line.making = line.making || option != Option::extract;
-    if (option == Option::extract) {
+    if ((option >= Option::target && option <= Option::ditherStrength) ||
+        option == Option::dither) {
+        setScreenValue(option, name, value, line);
+    } else if (option == Option::extract) {
         line.extract = value;
     } else if (option == Option::preview) {
         line.preview = value;
@@ -201,6 +256,7 @@ void setValue(Option option, const std::string& name, const std::string& value, 
             problem(line, name + " " + value + ": a colour is #RRGGBB (six hex digits)");
     } else if (value.size() == 1 && std::string_view("12348").find(value[0]) != std::string::npos) {
         line.make.bitsPerPixel = value[0] - '0';
+        line.bitsGiven = true;
     } else {
         problem(line, name + " " + value + ": bits per pixel are 1, 2, 3, 4 or 8");
     }
@@ -212,6 +268,8 @@ void readOption(const std::vector<std::string>& args, std::size_t& i, CommandLin
     GivenOption given = splitOption(args[i]);
     const OptionName* known = findOption(given.name);
     if (!known) return problem(line, args[i] + ": no such option");
+    if (known->option == Option::dither && given.value) // --dither alone, or --dither=HOW
+        return setValue(known->option, given.name, *given.value, line);
     if (!known->takesValue) {
         if (given.value) return problem(line, given.name + " takes no value");
         return setFlag(known->option, line);
@@ -219,6 +277,31 @@ void readOption(const std::vector<std::string>& args, std::size_t& i, CommandLin
     if (!given.value && i + 1 < args.size()) given.value = args[++i];
     if (!given.value || given.value->empty()) return problem(line, given.name + " needs a value");
     setValue(known->option, given.name, *given.value, line);
+}
+
+// The target's bits, or the bits alone as before targets: a new user who gives neither gets
+// the vesa screen.
+void chooseScreen(CommandLine& line) {
+    MakeOptions& make = line.make;
+    if (make.target == Target::none && !line.bitsGiven) make.target = Target::vesa;
+    if (make.target == Target::none) {
+        make.fit = Fit::none;
+        if (line.fitGiven || line.aspectGiven)
+            problem(line, "--fit and --aspect fit the image to a --target's screen");
+        if (make.ditherKind == Dither::ordered || make.ditherKind == Dither::atkinson)
+            problem(line, "--dither=" + std::string(nameOf(*make.ditherKind)) +
+                              " is for a --target's screen (without one: none or fs)");
+        return;
+    }
+    const TargetMode& mode = modeOf(make.target);
+    if (!line.bitsGiven)
+        make.bitsPerPixel = mode.bitsPerPixel;
+    else if (!bitsSuitTarget(make.target, make.bitsPerPixel))
+        problem(line, "--bits " + std::to_string(make.bitsPerPixel) + ": the " +
+                          std::string(mode.name) + " screen shows pictures of " +
+                          (mode.bitsPerPixel == 4 ? std::string("1 to 4")
+                                                  : std::to_string(mode.bitsPerPixel)) +
+                          " bits");
 }
 
 // The whole command line, read to its end: -h, --help and --version anywhere among the
@@ -250,6 +333,7 @@ CommandLine parse(const std::vector<std::string>& args) {
     if (directory && line.native) problem(line, "--native makes one program at a time: -o FILE");
     if (directory && !line.preview.empty())
         problem(line, "--preview is for one image made with -o FILE");
+    chooseScreen(line);
     return line;
 }
 
@@ -319,9 +403,11 @@ bool fitsTheFormat(int width, int height, const MakeOptions& options, std::strin
 
 std::optional<picture::PictureFile> makePicture(const RgbaImage& image, const MakeOptions& options,
                                                 std::string& error) {
-    if (!fitsTheFormat(image.width, image.height, options, error)) return std::nullopt;
+    if (!sourceFits(image.width, image.height, options, error)) return std::nullopt;
     std::optional<Reduced> reduced =
-        reduceColours(image, options.bitsPerPixel, options.dither, error);
+        options.target != Target::none ? reduceForTarget(image, options, error)
+                                       : reduceColours(image, options.bitsPerPixel, options.dither,
+                                                       error, options.ditherStrength);
     if (!reduced) return std::nullopt;
     picture::PictureFile file;
     file.palette = reduced->palette;
@@ -344,6 +430,11 @@ std::optional<std::vector<uint8_t>>
 pictureFrom(const std::string& input, const MakeOptions& options, int& status, std::string& error) {
     std::optional<RgbaImage> image = loadImage(input, options, status, error);
     if (!image) return std::nullopt;
+    if (options.target != Target::none && options.fit == Fit::none) {
+        std::string unshown = unshownPart(image->width, image->height, modeOf(options.target));
+        if (!unshown.empty())
+            std::fprintf(stderr, "mkshowpic: warning: %s: %s\n", input.c_str(), unshown.c_str());
+    }
     status = badImageExit;
     std::optional<picture::PictureFile> file = makePicture(*image, options, error);
     if (!file) {
@@ -375,9 +466,13 @@ int makeOne(const CommandLine& line, const std::string& input, const std::string
     if (!picture::replaceFile(output, bytes, line.native, error)) return cannotCreateExit;
     if (line.preview.empty()) return 0;
     std::optional<picture::PictureFile> parts = picture::readPictureFile(*picture, error);
+    if (!parts) return badImageExit;
+    // A target's own machine; a picture of bits alone on the one the viewer would pick.
+    std::string machine = line.make.target != Target::none
+                              ? std::string(modeOf(line.make.target).machine)
+                              : previewMachineFor(parts->header);
     bool cannotWrite = false;
-    if (!parts ||
-        !writePreview(*picture, previewMachineFor(parts->header), line.preview, error, cannotWrite))
+    if (!writePreview(*picture, machine, line.preview, error, cannotWrite))
         return cannotWrite ? cannotCreateExit : badImageExit;
     return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/mkshowpic/encoding.h"
+#include "tools/mkshowpic/target.h"
 #include "tools/picture_file/picture_file.h"
 
 #include <cstdint>
@@ -38,8 +39,23 @@ struct MakeOptions {
     int bitsPerPixel = 8; // 1, 2, 3, 4 or 8
     Colour background{};  // under transparent pixels
     Encoding encoding = Encoding::smaller;
-    bool dither = false;
+    bool dither = false; // no target: libimagequant's dithering while reducing
+    // A target's screen: the picture made to fill it (as `fit` says) with the colours it can
+    // show, dithered as `ditherKind` says (unset: the target's best) at `ditherStrength`.
+    Target target = Target::none;
+    Fit fit = Fit::contain;
+    bool squarePixels = false; // the image is made for the target's pixels already
+    std::optional<Dither> ditherKind{};
+    float ditherStrength = 1;
 };
+
+// Whether the image is resampled to the target's screen.
+inline bool fitted(const MakeOptions& options) {
+    return options.target != Target::none && options.fit != Fit::none;
+}
+
+// libvips started once for the process, its untrusted loaders blocked; false if it cannot.
+bool startImageLibrary();
 
 // Decodes an image file's bytes (JPEG, PNG, WebP, GIF, TIFF, HEIF, AVIF) to RGBA: turned
 // upright by its EXIF orientation, in sRGB, transparent pixels laid over
@@ -68,7 +84,12 @@ struct Reduced {
     picture::Palette palette{};
 };
 std::optional<Reduced> reduceColours(const RgbaImage& image, int bitsPerPixel, bool dither,
-                                     std::string& error);
+                                     std::string& error, float ditherStrength = 1);
+
+// For a target: the image fitted to its screen (borders palette entry 0, black), its
+// colours chosen among those the screen shows and dithered as the options say.
+std::optional<Reduced> reduceForTarget(const RgbaImage& image, const MakeOptions& options,
+                                       std::string& error);
 
 // Says `message` on standard error as mkshowpic's, in one line, and gives `status` back.
 int fail(int status, const std::string& message);

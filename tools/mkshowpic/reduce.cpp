@@ -32,7 +32,7 @@ std::vector<uint8_t> overBlack(const RgbaImage& image) {
 } // namespace
 
 std::optional<Reduced> reduceColours(const RgbaImage& image, int bitsPerPixel, bool dither,
-                                     std::string& error) {
+                                     std::string& error, float ditherStrength) {
     std::vector<uint8_t> rgba = overBlack(image);
     LiqPtr<liq_attr> attr(liq_attr_create());
     liq_set_max_colors(attr.get(), 1 << std::min(bitsPerPixel, 8));
@@ -52,7 +52,7 @@ std::optional<Reduced> reduceColours(const RgbaImage& image, int bitsPerPixel, b
         return std::nullopt;
     }
     LiqPtr<liq_result> result(raw);
-    liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f);
+    liq_set_dithering_level(result.get(), dither ? ditherStrength : 0.0f);
     Reduced out;
     out.pixels.width = image.width;
     out.pixels.height = image.height;

@@ -1,0 +1,185 @@
+#include "tools/mkshowpic/dither.h"
+
+#include "tools/mkshowpic/colour_space.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace mkshowpic {
+
+namespace {
+
+// The 8 x 8 Bayer matrix: thresholds 0 to 63.
+constexpr uint8_t bayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                 {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                 {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                 {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+
+// A threshold in (-1/2, 1/2) for the pixel at (x, y).
+float orderedOffset(int x, int y) {
+    return (float(bayer[y & 7][x & 7]) + 0.5f) / 64 - 0.5f;
+}
+
+// Where a pixel's error goes: to (dx, dy) in the direction of the scan, weight / divisor.
+struct Share {
+    int dx, dy;
+    float weight;
+};
+constexpr Share floydSteinberg[] = {
+    {1, 0, 7.f / 16}, {-1, 1, 3.f / 16}, {0, 1, 5.f / 16}, {1, 1, 1.f / 16}};
+constexpr Share atkinson[] = {{1, 0, 1.f / 8}, {2, 0, 1.f / 8}, {-1, 1, 1.f / 8},
+                              {0, 1, 1.f / 8}, {1, 1, 1.f / 8}, {0, 2, 1.f / 8}};
+
+struct Entry {
+    Rgbf coded, linear;
+};
+
+class Nearest {
+  public:
+    explicit Nearest(std::span<const Colour> palette) {
+        const auto& lin = linearTable();
+        for (const Colour& c : palette)
+            entries_.push_back(
+                {{c.r / 255.f, c.g / 255.f, c.b / 255.f}, {lin[c.r], lin[c.g], lin[c.b]}});
+    }
+    uint8_t find(const Rgbf& coded) const {
+        float best = std::numeric_limits<float>::max();
+        uint8_t index = 0;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            float d = seenDistance(coded, entries_[i].coded);
+            if (d < best) {
+                best = d;
+                index = uint8_t(i);
+            }
+        }
+        return index;
+    }
+    const Entry& operator[](std::size_t i) const { return entries_[i]; }
+    // How far apart the colours lie: the median of each one's distance to its nearest.
+    float spacing() const {
+        std::vector<float> nearest;
+        for (const Entry& a : entries_) {
+            float best = 1;
+            for (const Entry& b : entries_) {
+                if (&a == &b) continue;
+                float d = 0;
+                for (int c = 0; c < 3; ++c)
+                    d += (a.coded[c] - b.coded[c]) * (a.coded[c] - b.coded[c]);
+                best = std::min(best, std::sqrt(d));
+            }
+            nearest.push_back(best);
+        }
+        std::nth_element(nearest.begin(), nearest.begin() + long(nearest.size() / 2),
+                         nearest.end());
+        return nearest[nearest.size() / 2];
+    }
+
+  private:
+    std::vector<Entry> entries_;
+};
+
+bool blackAndWhite(std::span<const Colour> palette) {
+    auto grey = [](const Colour& c, uint8_t v) { return c.r == v && c.g == v && c.b == v; };
+    return palette.size() == 2 && grey(palette[0], 0) && grey(palette[1], 255);
+}
+
+// The carried error of the pixels ahead: three rows (Atkinson reaches two down), with two
+// pixels' margin at each side.
+template <int Channels> class ErrorRows {
+  public:
+    explicit ErrorRows(int width) : width_(width), rows_(3 * std::size_t(width + 4)) {}
+    std::array<float, Channels>& at(int x, int dy) {
+        return rows_[std::size_t((row_ + dy) % 3) * std::size_t(width_ + 4) + std::size_t(x + 2)];
+    }
+    void nextRow() {
+        for (int x = -2; x < width_ + 2; ++x)
+            at(x, 0) = {};
+        row_ = (row_ + 1) % 3;
+    }
+
+  private:
+    int width_;
+    int row_ = 0;
+    std::vector<std::array<float, Channels>> rows_;
+};
+
+std::span<const Share> sharesOf(Dither dither) {
+    if (dither == Dither::fs) return floydSteinberg;
+    if (dither == Dither::atkinson) return atkinson;
+    return {};
+}
+
+// One bit: the luminance, lit where it (with its carried error or threshold) passes half.
+std::vector<uint8_t> remapOneBit(const RgbaImage& image, Dither dither, float strength) {
+    const auto& lin = linearTable();
+    std::vector<uint8_t> out(std::size_t(image.width) * std::size_t(image.height));
+    ErrorRows<1> errors(image.width);
+    std::span<const Share> shares = sharesOf(dither);
+    for (int y = 0; y < image.height; ++y) {
+        bool leftward = y % 2 == 1 && !shares.empty(); // serpentine
+        for (int i = 0; i < image.width; ++i) {
+            int x = leftward ? image.width - 1 - i : i;
+            std::size_t at = std::size_t(y) * std::size_t(image.width) + std::size_t(x);
+            const uint8_t* p = &image.rgba[at * 4];
+            float wanted = luminance({lin[p[0]], lin[p[1]], lin[p[2]]}) + errors.at(x, 0)[0];
+            wanted = std::clamp(wanted, 0.f, 1.f);
+            float threshold = 0.5f;
+            if (dither == Dither::ordered) threshold += strength * orderedOffset(x, y);
+            bool lit = wanted > threshold;
+            out[at] = lit ? 1 : 0;
+            float error = (wanted - (lit ? 1.f : 0.f)) * strength;
+            for (const Share& s : shares) {
+                int tx = leftward ? x - s.dx : x + s.dx;
+                if (tx >= 0 && tx < image.width) errors.at(tx, s.dy)[0] += error * s.weight;
+            }
+        }
+        errors.nextRow();
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colour> palette,
+                                    Dither dither, float strength) {
+    if (blackAndWhite(palette)) return remapOneBit(image, dither, strength);
+    const auto& lin = linearTable();
+    Nearest nearest(palette);
+    float spread = dither == Dither::ordered ? nearest.spacing() * strength : 0;
+    std::vector<uint8_t> out(std::size_t(image.width) * std::size_t(image.height));
+    ErrorRows<3> errors(image.width);
+    std::span<const Share> shares = sharesOf(dither);
+    for (int y = 0; y < image.height; ++y) {
+        bool leftward = y % 2 == 1 && !shares.empty();
+        for (int i = 0; i < image.width; ++i) {
+            int x = leftward ? image.width - 1 - i : i;
+            std::size_t at = std::size_t(y) * std::size_t(image.width) + std::size_t(x);
+            const uint8_t* p = &image.rgba[at * 4];
+            Rgbf wanted, coded;
+            std::array<float, 3>& carried = errors.at(x, 0);
+            for (int c = 0; c < 3; ++c) {
+                wanted[c] = std::clamp(lin[p[c]] + carried[c], 0.f, 1.f);
+                coded[c] = codedFromLinear(wanted[c]);
+            }
+            if (spread > 0) {
+                float offset = spread * orderedOffset(x, y);
+                for (float& c : coded)
+                    c += offset;
+            }
+            uint8_t index = nearest.find(coded);
+            out[at] = index;
+            if (shares.empty()) continue;
+            for (const Share& s : shares) {
+                int tx = leftward ? x - s.dx : x + s.dx;
+                if (tx < 0 || tx >= image.width) continue;
+                std::array<float, 3>& e = errors.at(tx, s.dy);
+                for (int c = 0; c < 3; ++c)
+                    e[c] += (wanted[c] - nearest[index].linear[c]) * strength * s.weight;
+            }
+        }
+        errors.nextRow();
+    }
+    return out;
+}
+
+} // namespace mkshowpic

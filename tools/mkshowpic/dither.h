@@ -1,0 +1,19 @@
+// Mapping an image onto a palette: every pixel the palette's nearest colour to what it
+// should show, the error carried to the pixels not yet done (Floyd-Steinberg, Atkinson) or
+// a threshold matrix added (ordered), in linear light so that an area's brightness stays.
+#pragma once
+
+#include "tools/mkshowpic/mkshowpic.h"
+
+#include <span>
+#include <vector>
+
+namespace mkshowpic {
+
+// One index into `palette` (1 to 256 colours) for each pixel of `image`, rows top first.
+// `strength` (0 to 1) scales the carried error or the matrix. A palette of black and white
+// alone maps the pixels' luminance, lit where it passes half.
+std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colour> palette,
+                                    Dither dither, float strength);
+
+} // namespace mkshowpic

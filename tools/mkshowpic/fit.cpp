@@ -1,0 +1,166 @@
+#include "tools/mkshowpic/fit.h"
+
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace mkshowpic {
+
+namespace {
+
+int64_t roundedQuotient(int64_t a, int64_t b) {
+    return (2 * a + b) / (2 * b);
+}
+
+struct Unref {
+    void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using ImagePtr = std::unique_ptr<VipsImage, Unref>;
+
+// Replaces `image` by what `step` made of it; false when the step failed.
+template <class Step> bool apply(ImagePtr& image, Step step) {
+    VipsImage* out = nullptr;
+    if (step(image.get(), &out) != 0) return false;
+    image.reset(out);
+    return true;
+}
+
+} // namespace
+
+Placement placeOnScreen(int imageWidth, int imageHeight, const TargetMode& mode, Fit fit,
+                        bool squarePixels) {
+    const int64_t sw = mode.screenWidth, sh = mode.screenHeight;
+    Placement p;
+    if (fit == Fit::none) {
+        p.scaledWidth = p.width = imageWidth;
+        p.scaledHeight = p.height = imageHeight;
+        return p;
+    }
+    // The image's shape in the target's pixels, num / den: its own shape, or that shape
+    // with the screen's pixel aspect (4:3 over sw x sh) taken out.
+    int64_t num = squarePixels ? imageWidth : int64_t(imageWidth) * 3 * sw;
+    int64_t den = squarePixels ? imageHeight : int64_t(imageHeight) * 4 * sh;
+    bool wider = num * sh >= den * sw; // than the screen
+    auto widthFor = [&](int64_t height) {
+        return std::max<int64_t>(1, roundedQuotient(height * num, den));
+    };
+    auto heightFor = [&](int64_t width) {
+        return std::max<int64_t>(1, roundedQuotient(width * den, num));
+    };
+    // contain: the whole image, as wide or as high as the screen; cover: the screen full,
+    // the image as wide or as high as it.
+    int64_t w = sw, h = sh;
+    if ((fit == Fit::contain) == wider)
+        h = heightFor(sw);
+    else
+        w = widthFor(sh);
+    if (fit == Fit::contain) {
+        w = std::min(w, sw);
+        h = std::min(h, sh);
+    } else {
+        w = std::max(w, sw);
+        h = std::max(h, sh);
+    }
+    p.scaledWidth = int(w);
+    p.scaledHeight = int(h);
+    p.width = int(std::min(w, sw));
+    p.height = int(std::min(h, sh));
+    p.cropX = int((w - p.width) / 2);
+    p.cropY = int((h - p.height) / 2);
+    p.x = int((sw - p.width) / 2);
+    p.y = int((sh - p.height) / 2);
+    return p;
+}
+
+std::optional<RgbaImage> resampleForScreen(const RgbaImage& image, const Placement& placement,
+                                           std::string& error) {
+    error = "the image cannot be resampled to the screen";
+    if (!startImageLibrary()) return std::nullopt;
+    std::size_t count = std::size_t(image.width) * std::size_t(image.height);
+    std::vector<uint8_t> rgb(count * 3);
+    for (std::size_t i = 0; i < count; ++i)
+        std::memcpy(&rgb[i * 3], &image.rgba[i * 4], 3);
+    ImagePtr vi(vips_image_new_from_memory(rgb.data(), rgb.size(), image.width, image.height, 3,
+                                           VIPS_FORMAT_UCHAR));
+    if (!vi) return std::nullopt;
+    const double across = double(placement.scaledWidth) / image.width;
+    const double down = double(placement.scaledHeight) / image.height;
+    bool done =
+        apply(vi,
+              [](VipsImage* in, VipsImage** out) {
+                  return vips_copy(in, out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+              }) &&
+        apply(vi,
+              [](VipsImage* in, VipsImage** out) {
+                  return vips_colourspace(in, out, VIPS_INTERPRETATION_scRGB, nullptr);
+              }) &&
+        apply(vi,
+              [&](VipsImage* in, VipsImage** out) {
+                  return vips_resize(in, out, across, "vscale", down, "kernel",
+                                     VIPS_KERNEL_LANCZOS3, nullptr);
+              }) &&
+        // vips rounds the scaled size its own way: a line or column more or less is cut or
+        // repeated at the edges.
+        apply(vi,
+              [&](VipsImage* in, VipsImage** out) {
+                  return vips_gravity(in, out, VIPS_COMPASS_DIRECTION_CENTRE, placement.scaledWidth,
+                                      placement.scaledHeight, "extend", VIPS_EXTEND_COPY, nullptr);
+              }) &&
+        apply(vi,
+              [&](VipsImage* in, VipsImage** out) {
+                  return vips_extract_area(in, out, placement.cropX, placement.cropY,
+                                           placement.width, placement.height, nullptr);
+              }) &&
+        apply(vi,
+              [](VipsImage* in, VipsImage** out) {
+                  return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
+              }) &&
+        apply(vi, [](VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); });
+    if (!done) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    std::size_t size = 0;
+    std::unique_ptr<uint8_t, void (*)(void*)> pixels(
+        static_cast<uint8_t*>(vips_image_write_to_memory(vi.get(), &size)), g_free);
+    std::size_t shown = std::size_t(placement.width) * std::size_t(placement.height);
+    if (!pixels || size != shown * 3) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    RgbaImage out{placement.width, placement.height, std::vector<uint8_t>(shown * 4, 255)};
+    for (std::size_t i = 0; i < shown; ++i)
+        std::memcpy(&out.rgba[i * 4], pixels.get() + i * 3, 3);
+    error.clear();
+    return out;
+}
+
+bool sourceFits(int width, int height, const MakeOptions& options, std::string& error) {
+    bool sides = width >= 1 && height >= 1 && width <= 32767 && height <= 32767;
+    if (!fitted(options) || !sides) return fitsTheFormat(width, height, options, error);
+    if (uint64_t(width) * uint64_t(height) <= maxFittedPixels) return true;
+    error = "an image to fit to a screen has at most " +
+            std::to_string(maxFittedPixels / 1'000'000) + " million pixels; this image is " +
+            std::to_string(width) + " x " + std::to_string(height);
+    return false;
+}
+
+std::string unshownPart(int width, int height, const TargetMode& mode) {
+    int columns = std::max(0, width - mode.screenWidth);
+    int lines = std::max(0, height - mode.screenHeight);
+    if (columns == 0 && lines == 0) return "";
+    std::string cut;
+    if (columns) cut = std::to_string(columns) + (columns == 1 ? " column" : " columns");
+    if (lines)
+        cut += (cut.empty() ? "" : " and ") + std::to_string(lines) +
+               (lines == 1 ? " line" : " lines");
+    return "the " + std::string(mode.name) + " screen shows " +
+           std::to_string(std::min(width, mode.screenWidth)) + " x " +
+           std::to_string(std::min(height, mode.screenHeight)) + " of the picture's " +
+           std::to_string(width) + " x " + std::to_string(height) + " pixels: " + cut +
+           " are not shown";
+}
+
+} // namespace mkshowpic

@@ -1,0 +1,175 @@
+#include "tools/mkshowpic/palette.h"
+
+#include "tools/mkshowpic/colour_space.h"
+
+#include <libimagequant.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace mkshowpic {
+
+namespace {
+
+struct LiqDeleter {
+    void operator()(liq_attr* a) const { liq_attr_destroy(a); }
+    void operator()(liq_image* i) const { liq_image_destroy(i); }
+    void operator()(liq_result* r) const { liq_result_destroy(r); }
+};
+template <class T> using LiqPtr = std::unique_ptr<T, LiqDeleter>;
+
+void putBlackFirst(std::vector<Colour>& palette) {
+    auto black = std::find_if(palette.begin(), palette.end(),
+                              [](const Colour& c) { return c.r == 0 && c.g == 0 && c.b == 0; });
+    if (black == palette.end())
+        palette.insert(palette.begin(), Colour{});
+    else
+        std::iter_swap(palette.begin(), black);
+}
+
+// libimagequant's choice for output of six bits a component (posterised by two bits).
+std::optional<std::vector<Colour>> dacPalette(const RgbaImage& image, int colours, bool blackFirst,
+                                              std::string& error) {
+    error = "the palette reduction failed";
+    LiqPtr<liq_attr> attr(liq_attr_create());
+    liq_set_max_colors(attr.get(), colours);
+    liq_set_min_posterization(attr.get(), 2);
+    LiqPtr<liq_image> liqImage(
+        liq_image_create_rgba(attr.get(), image.rgba.data(), image.width, image.height, 0));
+    if (!liqImage) return std::nullopt;
+    if (blackFirst) liq_image_add_fixed_color(liqImage.get(), liq_color{0, 0, 0, 255});
+    liq_result* raw = nullptr;
+    if (liq_image_quantize(liqImage.get(), attr.get(), &raw) != LIQ_OK) return std::nullopt;
+    LiqPtr<liq_result> result(raw);
+    const liq_palette* chosen = liq_get_palette(result.get());
+    std::vector<Colour> palette;
+    for (unsigned i = 0; i < chosen->count && i < unsigned(colours); ++i) {
+        const liq_color& c = chosen->entries[i];
+        palette.push_back({dacLevel(c.r), dacLevel(c.g), dacLevel(c.b)});
+    }
+    if (palette.empty()) return std::nullopt;
+    if (blackFirst) putBlackFirst(palette);
+    error.clear();
+    return palette;
+}
+
+// The image's colours in 32 levels a component: each bin's mean colour (sRGB-coded) and
+// its number of pixels.
+struct Bin {
+    Rgbf coded;
+    float weight;
+};
+
+std::vector<Bin> histogram(const RgbaImage& image) {
+    std::vector<std::array<uint32_t, 4>> sums(32 * 32 * 32);
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        const uint8_t* p = &image.rgba[i];
+        auto& s = sums[std::size_t(p[0] >> 3) << 10 | std::size_t(p[1] >> 3) << 5 |
+                       std::size_t(p[2] >> 3)];
+        s[0] += p[0];
+        s[1] += p[1];
+        s[2] += p[2];
+        ++s[3];
+    }
+    std::vector<Bin> bins;
+    for (const auto& s : sums)
+        if (s[3])
+            bins.push_back({{float(s[0]) / float(s[3]) / 255, float(s[1]) / float(s[3]) / 255,
+                             float(s[2]) / float(s[3]) / 255},
+                            float(s[3])});
+    return bins;
+}
+
+// `colours` of the EGA's 64 that map the image's colours nearest: picked one at a time,
+// each the one that helps most, then each exchanged for a better one while any is.
+std::vector<Colour> egaPalette(const RgbaImage& image, int colours, bool blackFirst) {
+    std::vector<Bin> bins = histogram(image);
+    std::vector<float> distance(bins.size() * 64); // bin by EGA colour
+    for (std::size_t b = 0; b < bins.size(); ++b) {
+        for (unsigned e = 0; e < 64; ++e) {
+            Colour c = egaColour(e);
+            distance[b * 64 + e] =
+                bins[b].weight *
+                seenDistance(bins[b].coded, {c.r / 255.f, c.g / 255.f, c.b / 255.f});
+        }
+    }
+    std::vector<unsigned> chosen;
+    if (blackFirst) chosen.push_back(0);
+    // The total of each bin's distance to the nearest of `set` and `extra`.
+    std::vector<float> nearest(bins.size(), std::numeric_limits<float>::max());
+    auto totalWith = [&](const std::vector<float>& base, unsigned extra) {
+        double total = 0;
+        for (std::size_t b = 0; b < bins.size(); ++b)
+            total += std::min(base[b], distance[b * 64 + extra]);
+        return total;
+    };
+    auto nearestOf = [&](const std::vector<unsigned>& set, std::size_t leaveOut) {
+        std::vector<float> n(bins.size(), std::numeric_limits<float>::max());
+        for (std::size_t i = 0; i < set.size(); ++i)
+            if (i != leaveOut)
+                for (std::size_t b = 0; b < bins.size(); ++b)
+                    n[b] = std::min(n[b], distance[b * 64 + set[i]]);
+        return n;
+    };
+    auto taken = [&](unsigned e) {
+        return std::find(chosen.begin(), chosen.end(), e) != chosen.end();
+    };
+    nearest = nearestOf(chosen, chosen.size());
+    while (chosen.size() < std::size_t(colours)) {
+        unsigned best = 0;
+        double bestTotal = std::numeric_limits<double>::max();
+        for (unsigned e = 0; e < 64; ++e) {
+            if (taken(e)) continue;
+            double total = totalWith(nearest, e);
+            if (total < bestTotal) {
+                bestTotal = total;
+                best = e;
+            }
+        }
+        chosen.push_back(best);
+        nearest = nearestOf(chosen, chosen.size());
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+        bool better = false;
+        for (std::size_t slot = blackFirst ? 1 : 0; slot < chosen.size(); ++slot) {
+            std::vector<float> without = nearestOf(chosen, slot);
+            double current = totalWith(without, chosen[slot]);
+            for (unsigned e = 0; e < 64; ++e) {
+                if (taken(e)) continue;
+                double total = totalWith(without, e);
+                if (total < current * 0.9999) {
+                    current = total;
+                    chosen[slot] = e;
+                    better = true;
+                }
+            }
+        }
+        if (!better) break;
+    }
+    std::vector<Colour> palette;
+    for (unsigned e : chosen)
+        palette.push_back(egaColour(e));
+    return palette;
+}
+
+} // namespace
+
+Colour egaColour(unsigned code) {
+    auto level = [code](unsigned twoThirds, unsigned oneThird) {
+        return uint8_t(0x55 * (2 * (code >> twoThirds & 1) + (code >> oneThird & 1)));
+    };
+    return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
+std::optional<std::vector<Colour>> choosePalette(const RgbaImage& image, ColourSet set,
+                                                 int bitsPerPixel, bool blackFirst,
+                                                 std::string& error) {
+    int colours = 1 << std::min(bitsPerPixel, 8);
+    if (set == ColourSet::oneBit || bitsPerPixel == 1) // the BIOS colours
+        return std::vector<Colour>{{0, 0, 0}, {255, 255, 255}};
+    if (set == ColourSet::ega64) return egaPalette(image, colours, blackFirst);
+    return dacPalette(image, colours, blackFirst, error);
+}
+
+} // namespace mkshowpic

@@ -1,0 +1,85 @@
+#include "tools/mkshowpic/target.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace mkshowpic {
+
+namespace {
+
+// In the order of the usage text; `bestDither` as the comparison in bench/ measured it.
+constexpr TargetMode modes[] = {
+    {Target::vesa, "vesa", "vesa", 640, 480, 8, ColourSet::dac18, Dither::fs},
+    {Target::vga, "vga", "vga", 320, 200, 8, ColourSet::dac18, Dither::fs},
+    {Target::vga16, "vga16", "vga", 640, 480, 4, ColourSet::dac18, Dither::fs},
+    {Target::ega, "ega", "ega", 640, 350, 4, ColourSet::ega64, Dither::fs},
+    {Target::cga, "cga", "cga", 640, 200, 1, ColourSet::oneBit, Dither::fs},
+    {Target::hercules, "hercules", "hercules", 720, 348, 1, ColourSet::oneBit, Dither::fs},
+};
+
+struct DitherName {
+    std::string_view name;
+    Dither dither;
+};
+constexpr DitherName ditherNames[] = {{"none", Dither::none},
+                                      {"fs", Dither::fs},
+                                      {"ordered", Dither::ordered},
+                                      {"atkinson", Dither::atkinson}};
+
+} // namespace
+
+const TargetMode& modeOf(Target target) {
+    for (const TargetMode& mode : modes)
+        if (mode.target == target) return mode;
+    return modes[0];
+}
+
+bool bitsSuitTarget(Target target, int bitsPerPixel) {
+    const TargetMode& mode = modeOf(target);
+    if (mode.bitsPerPixel == 4) return bitsPerPixel >= 1 && bitsPerPixel <= 4;
+    return bitsPerPixel == mode.bitsPerPixel;
+}
+
+std::optional<Target> targetNamed(std::string_view name) {
+    for (const TargetMode& mode : modes)
+        if (mode.name == name) return mode.target;
+    return std::nullopt;
+}
+
+std::optional<Fit> fitNamed(std::string_view name) {
+    if (name == "contain") return Fit::contain;
+    if (name == "cover") return Fit::cover;
+    if (name == "none") return Fit::none;
+    return std::nullopt;
+}
+
+std::optional<Dither> ditherNamed(std::string_view name) {
+    for (const DitherName& d : ditherNames)
+        if (d.name == name) return d.dither;
+    return std::nullopt;
+}
+
+std::string_view nameOf(Dither dither) {
+    for (const DitherName& d : ditherNames)
+        if (d.dither == dither) return d.name;
+    return "none";
+}
+
+std::optional<float> strengthFrom(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0 || value > 1)
+        return std::nullopt;
+    return float(value);
+}
+
+std::string targetNames() {
+    std::string names;
+    for (const TargetMode& mode : modes)
+        names += (names.empty() ? "" : ", ") + std::string(mode.name);
+    return names;
+}
+
+} // namespace mkshowpic
