@@ -42,11 +42,13 @@ class Nearest {
             entries_.push_back(
                 {{c.r / 255.f, c.g / 255.f, c.b / 255.f}, {lin[c.r], lin[c.g], lin[c.b]}});
     }
-    uint8_t find(const Rgbf& coded) const {
+    // The entry nearest to a linear colour, measured in linear light (the light the error
+    // carries is what the choice leaves over).
+    uint8_t find(const Rgbf& linear) const {
         float best = std::numeric_limits<float>::max();
         uint8_t index = 0;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            float d = seenDistance(coded, entries_[i].coded);
+            float d = seenDistance(linear, entries_[i].linear);
             if (d < best) {
                 best = d;
                 index = uint8_t(i);
@@ -155,18 +157,19 @@ std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colo
             int x = leftward ? image.width - 1 - i : i;
             std::size_t at = std::size_t(y) * std::size_t(image.width) + std::size_t(x);
             const uint8_t* p = &image.rgba[at * 4];
-            Rgbf wanted, coded;
+            // What the pixel should show with the error carried to it, a little beyond the
+            // screen's range so that a light or dark area's error is not lost at once.
+            Rgbf wanted;
             std::array<float, 3>& carried = errors.at(x, 0);
-            for (int c = 0; c < 3; ++c) {
-                wanted[c] = std::clamp(lin[p[c]] + carried[c], 0.f, 1.f);
-                coded[c] = codedFromLinear(wanted[c]);
-            }
+            for (int c = 0; c < 3; ++c)
+                wanted[c] = std::clamp(lin[p[c]] + carried[c], -0.1f, 1.1f);
+            Rgbf sought = wanted;
             if (spread > 0) {
                 float offset = spread * orderedOffset(x, y);
-                for (float& c : coded)
-                    c += offset;
+                for (float& c : sought)
+                    c = linearFromCoded(std::clamp(codedFromLinear(c) + offset, 0.f, 1.f));
             }
-            uint8_t index = nearest.find(coded);
+            uint8_t index = nearest.find(sought);
             out[at] = index;
             if (shares.empty()) continue;
             for (const Share& s : shares) {

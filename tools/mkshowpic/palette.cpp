@@ -81,6 +81,49 @@ std::vector<Bin> histogram(const RgbaImage& image) {
     return bins;
 }
 
+float luminanceOf(const Rgbf& coded) {
+    return luminance(
+        {linearFromCoded(coded[0]), linearFromCoded(coded[1]), linearFromCoded(coded[2])});
+}
+
+// The mean colour of the lightest (or darkest) 2 % of the image.
+Rgbf extremeOf(std::vector<Bin> bins, bool light) {
+    std::sort(bins.begin(), bins.end(), [light](const Bin& a, const Bin& b) {
+        return (luminanceOf(a.coded) > luminanceOf(b.coded)) == light;
+    });
+    double total = 0;
+    for (const Bin& b : bins)
+        total += b.weight;
+    Rgbf sum{};
+    double counted = 0;
+    for (const Bin& b : bins) {
+        for (int c = 0; c < 3; ++c)
+            sum[c] += b.coded[c] * b.weight;
+        counted += b.weight;
+        if (counted >= total * 0.02) break;
+    }
+    for (float& c : sum)
+        c = float(c / counted);
+    return sum;
+}
+
+// The EGA colour nearest to `coded` among those at least as light (or as dark).
+unsigned egaBeyond(const Rgbf& coded, bool light) {
+    float level = luminanceOf(coded), best = std::numeric_limits<float>::max();
+    unsigned found = light ? 63 : 0;
+    for (unsigned e = 0; e < 64; ++e) {
+        Colour c = egaColour(e);
+        Rgbf ec{c.r / 255.f, c.g / 255.f, c.b / 255.f};
+        if ((luminanceOf(ec) >= level) != light) continue;
+        float d = seenDistance(coded, ec);
+        if (d < best) {
+            best = d;
+            found = e;
+        }
+    }
+    return found;
+}
+
 // `colours` of the EGA's 64 that map the image's colours nearest: picked one at a time,
 // each the one that helps most, then each exchanged for a better one while any is.
 std::vector<Colour> egaPalette(const RgbaImage& image, int colours, bool blackFirst) {
@@ -94,8 +137,17 @@ std::vector<Colour> egaPalette(const RgbaImage& image, int colours, bool blackFi
                 seenDistance(bins[b].coded, {c.r / 255.f, c.g / 255.f, c.b / 255.f});
         }
     }
+    // Dithering reaches only the colours between the palette's: the image's lightest and
+    // darkest tones are kept within reach by the EGA colours just beyond them.
     std::vector<unsigned> chosen;
     if (blackFirst) chosen.push_back(0);
+    for (bool light : {true, false}) {
+        unsigned e = egaBeyond(extremeOf(bins, light), light);
+        if (chosen.size() < std::size_t(colours) &&
+            std::find(chosen.begin(), chosen.end(), e) == chosen.end())
+            chosen.push_back(e);
+    }
+    const std::size_t fixed = chosen.size();
     // The total of each bin's distance to the nearest of `set` and `extra`.
     std::vector<float> nearest(bins.size(), std::numeric_limits<float>::max());
     auto totalWith = [&](const std::vector<float>& base, unsigned extra) {
@@ -132,7 +184,7 @@ std::vector<Colour> egaPalette(const RgbaImage& image, int colours, bool blackFi
     }
     for (int pass = 0; pass < 4; ++pass) {
         bool better = false;
-        for (std::size_t slot = blackFirst ? 1 : 0; slot < chosen.size(); ++slot) {
+        for (std::size_t slot = fixed; slot < chosen.size(); ++slot) {
             std::vector<float> without = nearestOf(chosen, slot);
             double current = totalWith(without, chosen[slot]);
             for (unsigned e = 0; e < 64; ++e) {
