@@ -137,6 +137,26 @@ std::optional<RgbaImage> resampleForScreen(const RgbaImage& image, const Placeme
     return out;
 }
 
+std::optional<RgbaImage> fittedScreen(const RgbaImage& image, const MakeOptions& options,
+                                      std::string& error) {
+    const TargetMode& mode = modeOf(options.target);
+    Placement place =
+        placeOnScreen(image.width, image.height, mode, options.fit, options.squarePixels);
+    std::optional<RgbaImage> shown = resampleForScreen(image, place, error);
+    if (!shown) return std::nullopt;
+    RgbaImage screen{mode.screenWidth, mode.screenHeight, {}};
+    screen.rgba.resize(std::size_t(mode.screenWidth) * std::size_t(mode.screenHeight) * 4);
+    for (std::size_t i = 3; i < screen.rgba.size(); i += 4)
+        screen.rgba[i] = 255;
+    for (int y = 0; y < shown->height; ++y)
+        std::memcpy(&screen.rgba[(std::size_t(y + place.y) * std::size_t(mode.screenWidth) +
+                                  std::size_t(place.x)) *
+                                 4],
+                    &shown->rgba[std::size_t(y) * std::size_t(shown->width) * 4],
+                    std::size_t(shown->width) * 4);
+    return screen;
+}
+
 bool sourceFits(int width, int height, const MakeOptions& options, std::string& error) {
     bool sides = width >= 1 && height >= 1 && width <= 32767 && height <= 32767;
     if (!fitted(options) || !sides) return fitsTheFormat(width, height, options, error);
@@ -159,8 +179,8 @@ std::string unshownPart(int width, int height, const TargetMode& mode) {
     return "the " + std::string(mode.name) + " screen shows " +
            std::to_string(std::min(width, mode.screenWidth)) + " x " +
            std::to_string(std::min(height, mode.screenHeight)) + " of the picture's " +
-           std::to_string(width) + " x " + std::to_string(height) + " pixels: " + cut +
-           " are not shown";
+           std::to_string(width) + " x " + std::to_string(height) + " pixels: " + cut + " " +
+           std::string(columns + lines == 1 ? "is" : "are") + " not shown";
 }
 
 } // namespace mkshowpic

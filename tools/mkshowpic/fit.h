@@ -24,6 +24,11 @@ Placement placeOnScreen(int imageWidth, int imageHeight, const TargetMode& mode,
 std::optional<RgbaImage> resampleForScreen(const RgbaImage& image, const Placement& placement,
                                            std::string& error);
 
+// The whole screen the image is fitted to, borders black, every colour kept: what a picture
+// for the target is judged against.
+std::optional<RgbaImage> fittedScreen(const RgbaImage& image, const MakeOptions& options,
+                                      std::string& error);
+
 // Whether an image of this size may be fitted as the options say: fitted, 1 to 32767 pixels
 // each way and at most `maxFittedPixels`; 1:1, what the format itself takes.
 bool sourceFits(int width, int height, const MakeOptions& options, std::string& error);

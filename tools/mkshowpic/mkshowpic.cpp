@@ -268,8 +268,10 @@ void readOption(const std::vector<std::string>& args, std::size_t& i, CommandLin
     GivenOption given = splitOption(args[i]);
     const OptionName* known = findOption(given.name);
     if (!known) return problem(line, args[i] + ": no such option");
-    if (known->option == Option::dither && given.value) // --dither alone, or --dither=HOW
+    if (known->option == Option::dither && given.value) { // --dither alone, or --dither=HOW
+        if (given.value->empty()) return problem(line, given.name + " needs a value");
         return setValue(known->option, given.name, *given.value, line);
+    }
     if (!known->takesValue) {
         if (given.value) return problem(line, given.name + " takes no value");
         return setFlag(known->option, line);

@@ -46,20 +46,9 @@ int writeReference(const std::string& out, const std::string& input,
     std::string error;
     std::optional<mkshowpic::RgbaImage> image = load(input, error);
     if (!image) return fail(error);
-    const mkshowpic::TargetMode& mode = mkshowpic::modeOf(options.target);
-    mkshowpic::Placement place = mkshowpic::placeOnScreen(image->width, image->height, mode,
-                                                          options.fit, options.squarePixels);
-    std::optional<mkshowpic::RgbaImage> shown = mkshowpic::resampleForScreen(*image, place, error);
-    if (!shown) return fail(error);
-    vpc::RgbImage screen{
-        mode.screenWidth, mode.screenHeight,
-        std::vector<uint8_t>(std::size_t(mode.screenWidth) * mode.screenHeight * 3)};
-    for (int y = 0; y < shown->height; ++y)
-        for (int x = 0; x < shown->width; ++x)
-            std::memcpy(
-                &screen.rgb[(std::size_t(y + place.y) * mode.screenWidth + x + place.x) * 3],
-                &shown->rgba[(std::size_t(y) * shown->width + x) * 4], 3);
-    if (!vpc::writePng(out, screen, error)) return fail(error);
+    std::optional<mkshowpic::RgbaImage> screen = mkshowpic::fittedScreen(*image, options, error);
+    if (!screen) return fail(error);
+    if (!vpc::writePng(out, rgbOf(*screen), error)) return fail(error);
     return 0;
 }
 
