@@ -51,10 +51,7 @@ mkshowpic::RgbaImage syntheticPhoto(int width, int height) {
 }
 
 vpc::RgbImage rgbOf(const mkshowpic::RgbaImage& image) {
-    vpc::RgbImage out{image.width, image.height, {}};
-    for (std::size_t i = 0; i < image.rgba.size(); i += 4)
-        out.rgb.insert(out.rgb.end(), &image.rgba[i], &image.rgba[i] + 3);
-    return out;
+    return quality::rgbFromRgba(image.width, image.height, image.rgba);
 }
 
 struct Made {

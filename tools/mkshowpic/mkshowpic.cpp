@@ -397,7 +397,8 @@ bool fitsTheFormat(int width, int height, const MakeOptions& options, std::strin
         error = "the picture's " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels at " + std::to_string(options.bitsPerPixel) +
                 " bits take more memory than a DOS program has (" +
-                std::to_string(picture::maxLoadImageBytes) + " bytes)";
+                std::to_string(picture::maxLoadImageBytes) +
+                " bytes; --target fits it to a screen)";
         return false;
     }
     return true;

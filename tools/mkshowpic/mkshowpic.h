@@ -61,7 +61,7 @@ bool startImageLibrary();
 // upright by its EXIF orientation, in sRGB, transparent pixels laid over
 // `options.background` (so every alpha is 255). The size in the image's header is checked
 // before any pixel is decoded, so a small file that claims a huge picture is refused with
-// the reason the picture would be (see `fitsTheFormat`), not decoded; a file cut short or
+// the reason the picture would be (see `sourceFits`), not decoded; a file cut short or
 // with more data than its pixels need is refused. nullopt with a reason (not naming the
 // file) otherwise.
 std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeOptions& options,

@@ -2,7 +2,7 @@
 
 #include "tools/mkshowpic/colour_space.h"
 
-#include <libimagequant.h>
+#include "tools/mkshowpic/liq_ptr.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,20 +12,13 @@ namespace mkshowpic {
 
 namespace {
 
-struct LiqDeleter {
-    void operator()(liq_attr* a) const { liq_attr_destroy(a); }
-    void operator()(liq_image* i) const { liq_image_destroy(i); }
-    void operator()(liq_result* r) const { liq_result_destroy(r); }
-};
-template <class T> using LiqPtr = std::unique_ptr<T, LiqDeleter>;
-
-void putBlackFirst(std::vector<Colour>& palette) {
+// Black to entry 0, within `colours` entries (the last gives way if black was not chosen).
+void putBlackFirst(std::vector<Colour>& palette, std::size_t colours) {
     auto black = std::find_if(palette.begin(), palette.end(),
                               [](const Colour& c) { return c.r == 0 && c.g == 0 && c.b == 0; });
-    if (black == palette.end())
-        palette.insert(palette.begin(), Colour{});
-    else
-        std::iter_swap(palette.begin(), black);
+    if (black != palette.end()) return std::iter_swap(palette.begin(), black);
+    palette.insert(palette.begin(), Colour{});
+    if (palette.size() > colours) palette.pop_back();
 }
 
 // libimagequant's choice for output of six bits a component (posterised by two bits).
@@ -49,7 +42,7 @@ std::optional<std::vector<Colour>> dacPalette(const RgbaImage& image, int colour
         palette.push_back({dacLevel(c.r), dacLevel(c.g), dacLevel(c.b)});
     }
     if (palette.empty()) return std::nullopt;
-    if (blackFirst) putBlackFirst(palette);
+    if (blackFirst) putBlackFirst(palette, std::size_t(colours));
     error.clear();
     return palette;
 }

@@ -1,7 +1,7 @@
 // Palette reduction with libimagequant; transparent pixels are taken over black.
 #include "tools/mkshowpic/mkshowpic.h"
 
-#include <libimagequant.h>
+#include "tools/mkshowpic/liq_ptr.h"
 
 #include <algorithm>
 #include <array>
@@ -10,13 +10,6 @@
 namespace mkshowpic {
 
 namespace {
-
-struct LiqDeleter {
-    void operator()(liq_attr* a) const { liq_attr_destroy(a); }
-    void operator()(liq_image* i) const { liq_image_destroy(i); }
-    void operator()(liq_result* r) const { liq_result_destroy(r); }
-};
-template <class T> using LiqPtr = std::unique_ptr<T, LiqDeleter>;
 
 std::vector<uint8_t> overBlack(const RgbaImage& image) {
     std::vector<uint8_t> rgba = image.rgba;

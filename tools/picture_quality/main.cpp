@@ -35,10 +35,7 @@ std::optional<mkshowpic::RgbaImage> load(const std::string& path, std::string& e
 }
 
 vpc::RgbImage rgbOf(const mkshowpic::RgbaImage& image) {
-    vpc::RgbImage out{image.width, image.height, {}};
-    for (std::size_t i = 0; i < image.rgba.size(); i += 4)
-        out.rgb.insert(out.rgb.end(), &image.rgba[i], &image.rgba[i] + 3);
-    return out;
+    return quality::rgbFromRgba(image.width, image.height, image.rgba);
 }
 
 int writeReference(const std::string& out, const std::string& input,

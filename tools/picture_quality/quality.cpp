@@ -82,6 +82,14 @@ double ssimOf(const Plane& x, const Plane& y) {
 
 } // namespace
 
+vpc::RgbImage rgbFromRgba(int width, int height, const std::vector<uint8_t>& rgba) {
+    vpc::RgbImage out{width, height, {}};
+    out.rgb.reserve(rgba.size() / 4 * 3);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        out.rgb.insert(out.rgb.end(), &rgba[i], &rgba[i] + 3);
+    return out;
+}
+
 Scores compare(const vpc::RgbImage& reference, const vpc::RgbImage& screen) {
     int width = std::min(reference.width, screen.width);
     int height = std::min(reference.height, screen.height);

@@ -13,6 +13,9 @@ struct Scores {
     double brightness = 0;  // mean linear luminance of the screen over that of the reference, - 1
 };
 
+// An image of four bytes a pixel (R, G, B and one left out) as three.
+vpc::RgbImage rgbFromRgba(int width, int height, const std::vector<uint8_t>& rgba);
+
 // The two compared over the area they share from their top-left corners.
 Scores compare(const vpc::RgbImage& reference, const vpc::RgbImage& screen);
 
