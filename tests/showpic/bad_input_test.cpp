@@ -355,6 +355,11 @@ const ImageCase imageCases[] = {
      {"--rle", "--bits=1"},
      mkshowpic::badImageExit,
      "16000 x 16000 pixels at 1 bits take more memory than a DOS program has"},
+    {"too many pixels to fit to a screen",
+     [](const std::string& scratch) { return pngClaiming(scratch, 8, 8, 10001, 10000); },
+     {"--target=cga"},
+     mkshowpic::badImageExit,
+     "an image to fit to a screen has at most 100 million pixels; this image is 10001 x 10000"},
 };
 
 class MkshowpicImage : public ::testing::TestWithParam<ImageCase> {};

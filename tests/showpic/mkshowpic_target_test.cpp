@@ -239,6 +239,22 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{700, 500, Target::ega, Fit::none, false, {700, 500, 0, 0, 0, 0, 700, 500}}),
     [](const auto& info) { return std::to_string(info.index); });
 
+// Cover on an image 32767 times as high as wide shows its middle, cut out before it is
+// scaled (scaled whole it would be 21 million lines high).
+TEST(Fitting, CoversFromTheMiddleOfAVeryLongImage) {
+    mkshowpic::RgbaImage stripe{1, 32767, std::vector<uint8_t>(32767 * 4, 255)};
+    for (int y = 0; y < 32767; ++y)
+        if (y < 16380 || y > 16386) std::fill_n(&stripe.rgba[std::size_t(y) * 4], 3, 0);
+    mkshowpic::MakeOptions options = forTarget(Target::vesa);
+    options.fit = Fit::cover;
+    std::optional<Made> made = make(stripe, options);
+    ASSERT_TRUE(made);
+    for (uint8_t index : made->pixels.colours)
+        ASSERT_EQ((std::array{made->file.palette[index * 3u], made->file.palette[index * 3u + 1],
+                              made->file.palette[index * 3u + 2]}),
+                  (std::array<uint8_t, 3>{255, 255, 255}));
+}
+
 // Contain on a screen of another shape: the borders are palette entry 0, black, and the
 // image lies between them.
 TEST(Borders, ArePaletteEntryZeroBlack) {

@@ -3,6 +3,7 @@
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -85,12 +86,24 @@ std::optional<RgbaImage> resampleForScreen(const RgbaImage& image, const Placeme
     ImagePtr vi(vips_image_new_from_memory(rgb.data(), rgb.size(), image.width, image.height, 3,
                                            VIPS_FORMAT_UCHAR));
     if (!vi) return std::nullopt;
-    const double across = double(placement.scaledWidth) / image.width;
-    const double down = double(placement.scaledHeight) / image.height;
+    // The part of the image that the screen shows (cover cuts it), in the image's pixels, is
+    // cut out first, so that a very long image is never scaled whole.
+    auto part = [](int crop, int shown, int scaled, int side, int& from, int& length) {
+        double factor = double(side) / scaled;
+        length = std::clamp(int(std::lround(shown * factor)), 1, side);
+        from = std::clamp(int(std::lround(crop * factor)), 0, side - length);
+    };
+    int x = 0, y = 0, w = 0, h = 0;
+    part(placement.cropX, placement.width, placement.scaledWidth, image.width, x, w);
+    part(placement.cropY, placement.height, placement.scaledHeight, image.height, y, h);
     bool done =
         apply(vi,
               [](VipsImage* in, VipsImage** out) {
                   return vips_copy(in, out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+              }) &&
+        apply(vi,
+              [&](VipsImage* in, VipsImage** out) {
+                  return vips_extract_area(in, out, x, y, w, h, nullptr);
               }) &&
         apply(vi,
               [](VipsImage* in, VipsImage** out) {
@@ -98,20 +111,16 @@ std::optional<RgbaImage> resampleForScreen(const RgbaImage& image, const Placeme
               }) &&
         apply(vi,
               [&](VipsImage* in, VipsImage** out) {
-                  return vips_resize(in, out, across, "vscale", down, "kernel",
-                                     VIPS_KERNEL_LANCZOS3, nullptr);
+                  return vips_resize(in, out, double(placement.width) / w, "vscale",
+                                     double(placement.height) / h, "kernel", VIPS_KERNEL_LANCZOS3,
+                                     nullptr);
               }) &&
         // vips rounds the scaled size its own way: a line or column more or less is cut or
         // repeated at the edges.
         apply(vi,
               [&](VipsImage* in, VipsImage** out) {
-                  return vips_gravity(in, out, VIPS_COMPASS_DIRECTION_CENTRE, placement.scaledWidth,
-                                      placement.scaledHeight, "extend", VIPS_EXTEND_COPY, nullptr);
-              }) &&
-        apply(vi,
-              [&](VipsImage* in, VipsImage** out) {
-                  return vips_extract_area(in, out, placement.cropX, placement.cropY,
-                                           placement.width, placement.height, nullptr);
+                  return vips_gravity(in, out, VIPS_COMPASS_DIRECTION_CENTRE, placement.width,
+                                      placement.height, "extend", VIPS_EXTEND_COPY, nullptr);
               }) &&
         apply(vi,
               [](VipsImage* in, VipsImage** out) {
