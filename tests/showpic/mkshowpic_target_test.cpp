@@ -361,5 +361,26 @@ TEST(FitNone, WarnsOfWhatTheScreenCuts) {
     }
 }
 
+// The preview of a picture for a target is that target's screen, whatever the picture's
+// size: an EGA picture kept 1:1 and larger than 640 x 350 still shows on the EGA.
+TEST(Preview, ShowsTheTargetsScreen) {
+    vpc::testing::TempDir dir;
+    std::string in = dir.file("in.png"), out = dir.file("OUT.EXE"), preview = dir.file("p.png");
+    std::string error;
+    ASSERT_TRUE(vpc::writePng(in, rgbOf(syntheticPhoto(700, 400)), error)) << error;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(mkshowpic::runMkshowpic(
+                  {"--target=ega", "--fit=none", "--preview=" + preview, "-o", out, in}),
+              0);
+    ::testing::internal::GetCapturedStderr();
+    std::optional<std::vector<uint8_t>> png = picture::readWholeFile(preview, error);
+    ASSERT_TRUE(png) << error;
+    std::optional<mkshowpic::RgbaImage> shown =
+        mkshowpic::decodeImage(*png, forTarget(Target::ega), error);
+    ASSERT_TRUE(shown) << error;
+    EXPECT_EQ(shown->width, 640);
+    EXPECT_EQ(shown->height, 350);
+}
+
 } // namespace
 } // namespace showpic::testing
