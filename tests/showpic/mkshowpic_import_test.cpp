@@ -309,6 +309,15 @@ Bytes tga() {
     return file;
 }
 
+// The JPEG XL saver is among the operations the tool blocks, whichever test started the
+// library first: it is let through for the fixture alone, the loader staying blocked.
+Bytes jpegXl(const Image& image) {
+    vips_operation_block_set("VipsForeignSaveJxl", FALSE);
+    Bytes file = saved(image, ".jxl");
+    vips_operation_block_set("VipsForeignSaveJxl", TRUE);
+    return file;
+}
+
 // BMP and TGA, which only an untrusted loader of the library reads, and the formats whose
 // loaders the library itself does not trust with outside files (SVG, PDF, JPEG XL, ...)
 // are refused as not images, though a loader for them is installed.
@@ -326,7 +335,7 @@ TEST(LeftOut, FormatsOfUntrustedLoadersAreNotImages) {
                      "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
                      "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 8 8]>>endobj\n"
                      "trailer<</Root 1 0 R>>\n%%EOF\n")},
-        {"jpeg xl", saved(blocks(16, 16), ".jxl")},
+        {"jpeg xl", jpegXl(blocks(16, 16))},
         {"ppm", text("P6\n2 2\n255\n" + std::string(12, 'x'))},
     };
     for (const Case& c : cases) {
