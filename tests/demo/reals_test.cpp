@@ -79,56 +79,68 @@ TEST(Clock, SecondsSinceMidnightIsTheDosTimeInHundredths) {
 
 // ---- Reals ----
 
+// A real of the show's arithmetic as the host's long double, which holds it exactly: the
+// x87's own format on x86, a quad on arm64.
+[[maybe_unused]] long double Exact(long double x) {
+    return x;
+}
+#if defined(DEMO_SOFT_REALS)
+long double Exact(SoftExtended x) {
+    int exponent = x.signExponent & 0x7FFF; // the finite values these tests give
+    long double magnitude = ldexpl((long double)x.significand, exponent - 16383 - 63);
+    return (x.signExponent & 0x8000) != 0 ? -magnitude : magnitude;
+}
+#endif
+
 TEST(Reals, FloorGoesTowardMinusInfinity) {
     struct Case {
-        long double value, floor;
+        Real value, floor;
     };
-    for (Case c :
-         {Case{-0.5L, -1}, Case{0.5L, 0}, Case{-1, -1}, Case{2.999L, 2}, Case{-2.0001L, -3},
-          Case{0, 0}, Case{1e20L, 1e20L}, Case{-32000.25L, -32001}, Case{509.999999L, 509}})
+    for (Case c : {Case{-0.5, -1}, Case{0.5, 0}, Case{-1, -1}, Case{2.999, 2}, Case{-2.0001, -3},
+                   Case{0, 0}, Case{1e20, 1e20}, Case{-32000.25, -32001}, Case{509.999999, 509}})
         EXPECT_EQ(Floor(c.value), c.floor) << double(c.value);
 }
 
 TEST_F(ServicesTest, ConversionRoundsToNearestWithTiesToEven) {
     struct Case {
-        long double value;
+        Real value;
         int32_t result;
     };
-    for (Case c : {Case{2.5L, 2}, Case{3.5L, 4}, Case{-2.5L, -2}, Case{-3.5L, -4}, Case{0.5L, 0},
-                   Case{1.5L, 2}, Case{2.4999L, 2}, Case{-0.5L, 0}, Case{32767.4L, 32767},
-                   Case{-32768.5L, -32768}}) {
+    for (Case c :
+         {Case{2.5, 2}, Case{3.5, 4}, Case{-2.5, -2}, Case{-3.5, -4}, Case{0.5, 0}, Case{1.5, 2},
+          Case{2.4999, 2}, Case{-0.5, 0}, Case{32767.4, 32767}, Case{-32768.5, -32768}}) {
         EXPECT_EQ(RoundToInt16(c.value), c.result) << double(c.value);
         EXPECT_EQ(RoundToInt32(c.value), c.result) << double(c.value);
     }
-    EXPECT_EQ(RoundToInt32(2147483646.5L), 2147483646);
-    EXPECT_EQ(RoundToInt32(-2147483648.0L), -2147483647 - 1);
+    EXPECT_EQ(RoundToInt32(Real(2147483646.5)), 2147483646);
+    EXPECT_EQ(RoundToInt32(Real(-2147483648.0)), -2147483647 - 1);
 }
 
 TEST_F(ServicesTest, ConversionThatDoesNotFitOverflows) {
-    for (long double value : {32767.5L, -32768.6L, 1e6L, (long double)NAN})
+    for (Real value : {Real(32767.5), Real(-32768.6), Real(1e6), Real(NAN)})
         EXPECT_EQ(ErrorOf([&] { RoundToInt16(value); }), error::overflow) << double(value);
-    for (long double value : {2147483647.5L, -2147483649.0L, 1e30L})
+    for (Real value : {Real(2147483647.5), Real(-2147483649.0), Real(1e30)})
         EXPECT_EQ(ErrorOf([&] { RoundToInt32(value); }), error::overflow) << double(value);
 }
 
 TEST_F(ServicesTest, NarrowingToSingleAndDividing) {
-    EXPECT_EQ(ToSingle(0.1L), 0.1f);
-    EXPECT_EQ(ErrorOf([] { ToSingle(1e39L); }), error::overflow);
-    EXPECT_EQ(Divide(1, 4), 0.25L);
+    EXPECT_EQ(ToSingle(Divide(1, 10)), 0.1f);
+    EXPECT_EQ(ErrorOf([] { ToSingle(Real(1e39)); }), error::overflow);
+    EXPECT_EQ(Divide(1, 4), Real(0.25));
     EXPECT_EQ(ErrorOf([] { Divide(1, 0); }), error::divisionByZero);
 }
 
 TEST(Reals, SineAndCosineAgreeWithTheLibraryToExtendedPrecision) {
     for (int i = -800; i <= 800; ++i) {
-        long double x = i * 0.0123456789L;
-        long double tolerance = 4 * LDBL_EPSILON;
-        EXPECT_LE(fabsl(Sine(x) - sinl(x)), tolerance) << double(x);
-        EXPECT_LE(fabsl(Cosine(x) - cosl(x)), tolerance) << double(x);
-        EXPECT_EQ(float(Sine(x)), float(sinl(x))) << "as a single, " << double(x);
-        EXPECT_EQ(float(Cosine(x)), float(cosl(x))) << "as a single, " << double(x);
+        Real x = Real(i) * Real(0.0123456789);
+        long double exact = Exact(x), tolerance = 0x1p-61L; // 4 extended ulps of 1
+        EXPECT_LE(fabsl(Exact(Sine(x)) - sinl(exact)), tolerance) << exact;
+        EXPECT_LE(fabsl(Exact(Cosine(x)) - cosl(exact)), tolerance) << exact;
+        EXPECT_EQ(float(Sine(x)), float(sinl(exact))) << "as a single, " << exact;
+        EXPECT_EQ(float(Cosine(x)), float(cosl(exact))) << "as a single, " << exact;
     }
-    EXPECT_EQ(Sine(0), 0);
-    EXPECT_EQ(Cosine(0), 1);
+    EXPECT_EQ(Sine(0), Real(0));
+    EXPECT_EQ(Cosine(0), Real(1));
 }
 
 // The show's orbit tables: floor(59 sin) and floor(21 cos) of i degrees with P, the single
@@ -142,10 +154,10 @@ TEST(Reals, TheOrbitTablesValuesComeOut) {
                    Case{90, 59, 0}, Case{91, 58, -1}, Case{179, 1, -21}, Case{180, 0, -21},
                    Case{181, -2, -21}, Case{269, -59, -1}, Case{270, -59, -1}, Case{271, -59, 0},
                    Case{359, -2, 20}, Case{360, -1, 21}}) {
-        long double angle = c.degrees * (long double)p / 180;
+        Real angle = Real(c.degrees) * Real(p) / Real(180);
         float s = ToSingle(Sine(angle)), co = ToSingle(Cosine(angle));
-        EXPECT_EQ(Floor(59 * (long double)s), c.sine) << c.degrees;
-        EXPECT_EQ(Floor(21 * (long double)co), c.cosine) << c.degrees;
+        EXPECT_EQ(Floor(Real(59) * Real(s)), Real(c.sine)) << c.degrees;
+        EXPECT_EQ(Floor(Real(21) * Real(co)), Real(c.cosine)) << c.degrees;
     }
 }
 

@@ -17,8 +17,10 @@ TEST(HeadlessRun, PeakResidentMemoryStaysUnder64Megabytes) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        execl(program.c_str(), program.c_str(), "--headless", "--keys=2:x", "--clock=10:00:00",
-              static_cast<char*>(nullptr));
+        // Through the shell when a cross build's emulator runs it; exec keeps the process.
+        std::string command = std::string("exec ") + VPC_RUN_PREFIX + "'" + program +
+                              "' --headless --keys=2:x --clock=10:00:00";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

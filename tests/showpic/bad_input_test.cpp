@@ -2,7 +2,9 @@
 // with broken, lying or missing files and places that cannot be written. Each case ends with
 // one message naming the problem, its documented exit status and no output file.
 #include "platform/frontend/png_file.h"
+#if defined(MKSHOWPIC_PATH) // mkshowpic is not built where libvips is missing (arm64)
 #include "tools/mkshowpic/mkshowpic.h"
+#endif
 #include "tools/picture_file/file_io.h"
 #include "tools/picture_file/native_picture.h"
 #include "viewer_fixture.h"
@@ -129,8 +131,8 @@ const PictureCase pictureCases[] = {
 class ShowpicPicture : public ::testing::TestWithParam<PictureCase> {};
 
 std::string viewerCommand(const std::string& picture, const vpc::testing::TempDir& dir) {
-    return std::string(SHOWPIC_VIEWER_PATH) + " --headless --until=5 --picture='" + picture +
-           "' --shot=exit:'" + dir.file("shot.png") + "' /W00 2>'" + dir.file("err.txt") +
+    return std::string(VPC_RUN_PREFIX) + SHOWPIC_VIEWER_PATH + " --headless --until=5 --picture='" +
+           picture + "' --shot=exit:'" + dir.file("shot.png") + "' /W00 2>'" + dir.file("err.txt") +
            "' >/dev/null";
 }
 
@@ -199,27 +201,33 @@ constexpr const char* memoryLimit = "ulimit -v 1048576; "; // 1 GB
 // before they are read: a 3 GB sparse file and /dev/zero, in 1 GB of address space.
 TEST(TooLargeInputs, AreRefusedBeforeTheyAreRead) {
     vpc::testing::TempDir dir;
-    std::string sparse = dir.file("HUGE.EXE"), out = dir.file("OUT.EXE");
+    std::string sparse = dir.file("HUGE.EXE");
     std::ofstream(sparse).close();
     std::filesystem::resize_file(sparse, 3'000'000'000);
-    std::string mkshowpic = std::string(MKSHOWPIC_PATH) + " -o '" + out + "' ";
-    std::string toErr = " 2>'" + dir.file("err.txt") + "'";
-    const struct {
+    struct Case {
         std::string input;
         const char* program;
         std::string command;
         int status;
         const char* message;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {sparse, "showpic", viewerCommand(sparse, dir), notAPicture,
          "the file has 3000000000 bytes; a picture's load image must fit in conventional memory"},
         {"/dev/zero", "showpic", viewerCommand("/dev/zero", dir), notAPicture,
          "the file has more than 614912 bytes"},
-        {sparse, "mkshowpic", mkshowpic + sparse + toErr, mkshowpic::badImageExit,
-         "the file has 3000000000 bytes; mkshowpic reads files of at most 256 MB"},
-        {"/dev/zero", "mkshowpic", mkshowpic + "/dev/zero" + toErr, mkshowpic::badImageExit,
-         "the file has more than 268435456 bytes"},
     };
+#if defined(MKSHOWPIC_PATH)
+    std::string mkshowpic = std::string(MKSHOWPIC_PATH) + " -o '" + dir.file("OUT.EXE") + "' ";
+    std::string toErr = " 2>'" + dir.file("err.txt") + "'";
+    cases.insert(cases.end(),
+                 {
+                     {sparse, "mkshowpic", mkshowpic + sparse + toErr, mkshowpic::badImageExit,
+                      "the file has 3000000000 bytes; mkshowpic reads files of at most 256 MB"},
+                     {"/dev/zero", "mkshowpic", mkshowpic + "/dev/zero" + toErr,
+                      mkshowpic::badImageExit, "the file has more than 268435456 bytes"},
+                 });
+#endif
     for (const auto& c : cases) {
         EXPECT_EQ(statusOf(memoryLimit + c.command), c.status) << c.command;
         std::string err = readText(dir.file("err.txt"));
@@ -255,6 +263,7 @@ TEST(TooLargeInputs, TheLimitIsTheLargestFileTaken) {
     }
 }
 
+#if defined(MKSHOWPIC_PATH)
 // ---- mkshowpic --------------------------------------------------------------------------------
 
 // A PNG of the test pattern with the width and height its header claims changed, the chunk's
@@ -553,6 +562,7 @@ TEST(MkshowpicExtractFile, TheUncutFileIsExtracted) {
     EXPECT_EQ(mkshowpic::runMkshowpic({"--extract=" + png, cutPicture(0)(dir)}), 0);
     EXPECT_TRUE(std::filesystem::exists(png));
 }
+#endif
 
 // ---- what the fuzz targets found ------------------------------------------------------------
 
@@ -584,6 +594,7 @@ TEST(FuzzFindings, RunLengthLinesTheDataCannotHoldAreRefusedAtOnce) {
     EXPECT_NE(error.find("need at least 17071607 bytes"), std::string::npos) << error;
 }
 
+#if defined(MKSHOWPIC_PATH)
 // The image's size is checked from its header before its pixels are decoded.
 TEST(FuzzFindings, AnImageClaimingAHugeSizeIsRefusedBeforeDecoding) {
     vpc::testing::TempDir dir;
@@ -592,6 +603,7 @@ TEST(FuzzFindings, AnImageClaimingAHugeSizeIsRefusedBeforeDecoding) {
     EXPECT_FALSE(mkshowpic::decodeImage(png, {.bitsPerPixel = 8}, error));
     EXPECT_NE(error.find("more memory than a DOS program has"), std::string::npos) << error;
 }
+#endif
 
 } // namespace
 } // namespace showpic::testing
