@@ -16,6 +16,8 @@ constexpr uint64_t half = integerBit;
 constexpr SoftExtended indefinite = SoftExtended::FromBits(0xFFFF, integerBit | quietBit);
 
 // ---- 128-bit words ----
+// The compiler's 128-bit integers where it has them; else (or with DEMO_NO_INT128, which the
+// tests build to check it) the same products and quotients from 64-bit words.
 
 struct Wide {
     uint64_t high, low;
@@ -26,7 +28,7 @@ int LeadingZeros(uint64_t word) {
 }
 
 Wide MultiplyWide(uint64_t a, uint64_t b) {
-#ifdef __SIZEOF_INT128__
+#if defined(__SIZEOF_INT128__) && !defined(DEMO_NO_INT128)
     unsigned __int128 product = (unsigned __int128)a * b;
     return {uint64_t(product >> 64), uint64_t(product)};
 #else
@@ -221,7 +223,7 @@ SoftExtended AddOrSubtract(SoftExtended x, SoftExtended y, bool negate) {
 
 // The 64-bit quotient of high:low / divisor (high < divisor) and the remainder.
 uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t divisor, uint64_t& remainder) {
-#ifdef __SIZEOF_INT128__
+#if defined(__SIZEOF_INT128__) && !defined(DEMO_NO_INT128)
     unsigned __int128 dividend = (unsigned __int128)high << 64 | low;
     remainder = uint64_t(dividend % divisor);
     return uint64_t(dividend / divisor);

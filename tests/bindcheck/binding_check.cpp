@@ -137,11 +137,13 @@ void CheckHandler() {
     pc::interrupt(0x21, back);
 }
 
+// Two functions of different bodies, so that no linker folds them into one.
+volatile uint8_t placeReached;
 __attribute__((noinline)) void FirstPlace() {
-    __asm__ volatile("");
+    placeReached = 1;
 }
 __attribute__((noinline)) void SecondPlace() {
-    __asm__ volatile("");
+    placeReached = 2;
 }
 
 // The PSP DOS gave the program, and the places of its code in the load image after it.

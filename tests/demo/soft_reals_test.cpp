@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+// The comparisons need the x87 itself (its instructions inline, its long double).
 #if defined(__i386__) || defined(__x86_64__)
 
 namespace demo_test {
@@ -417,5 +418,12 @@ TEST(SoftReals, TheWholeShowHasTheSamePixelsAndStarsOnBothPaths) {
 
 } // namespace
 } // namespace demo_test
+
+#else
+
+// Without an x87 there is nothing to hold the software reals to here: the x86 builds do it.
+TEST(SoftReals, NeedAnX87ToBeComparedWith) {
+    GTEST_SKIP() << "no x87 on this host";
+}
 
 #endif

@@ -122,9 +122,11 @@ TEST_F(ServicesTest, TheReportsMessages) {
     }
 }
 
+volatile int afterTheCall;
+
 __attribute__((noinline)) void FailAtOnePlace() {
     SetTextCursor(0, 0);
-    __asm__ volatile(""); // keeps the call from being a tail call
+    afterTheCall = 0; // keeps the call from being a tail call
 }
 
 std::string AddressIn(const std::string& report) {

@@ -4,6 +4,10 @@
 // bytes used and ends with exit code 0 when at least a quarter of the stack stayed unused,
 // 1 when not (a real BIOS or an interrupt handler may need more than DOSBox's do).
 // Freestanding: built for DOS.
+#if !defined(__i386__)
+#error "the stack probe reads the 386's stack pointer: it is built for DOS only"
+#endif
+
 #include "platform/pc.h"
 #include "platform/realdos/start.h"
 #include "showpic/picture.h"
