@@ -38,6 +38,16 @@ SoftExtended Soft(long double x) {
     return value;
 }
 
+// A real of the default build's show: the x87's, or the software one when the option makes
+// that build's reals software too.
+demo::Real ShowReal(long double x) {
+#if defined(DEMO_SOFT_REALS)
+    return Soft(x);
+#else
+    return x;
+#endif
+}
+
 std::string Show(SoftExtended v) {
     char text[40];
     snprintf(text, sizeof text, "%04X:%016llX", v.signExponent, (unsigned long long)v.significand);
@@ -353,8 +363,10 @@ TEST(SoftReals, BothPathsBuildTheCheckTablesOrbitTables) {
         SoftExtended a = Soft(angle);
         soft_reals::Bits s = soft_reals::Sine({a.significand, a.signExponent});
         soft_reals::Bits c = soft_reals::Cosine({a.significand, a.signExponent});
-        EXPECT_EQ(float(Bits(s.signExponent, s.significand)), float(demo::Sine(angle))) << i;
-        EXPECT_EQ(float(Bits(c.signExponent, c.significand)), float(demo::Cosine(angle))) << i;
+        EXPECT_EQ(float(Bits(s.signExponent, s.significand)), float(demo::Sine(ShowReal(angle))))
+            << i;
+        EXPECT_EQ(float(Bits(c.signExponent, c.significand)), float(demo::Cosine(ShowReal(angle))))
+            << i;
     }
 }
 
