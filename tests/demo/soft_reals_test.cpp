@@ -396,6 +396,10 @@ TEST(SoftReals, TheWholeShowHasTheSamePixelsAndStarsOnBothPaths) {
         std::vector<FrameState> x87, soft;
         {
             DemoPc pc;
+            // Zeroed as a fresh program has them, as soft_reals::StartShow does: a star's first
+            // erase is at the place its entry holds, whatever an earlier test left there.
+            std::memset(demo::StarTable, 0, sizeof demo::StarTable);
+            std::memset(demo::StarPool, 0, sizeof demo::StarPool);
             demo::StartProgram();
             demo::ShowCounters = {};
             demo::StartShow(double(seed));

@@ -9,6 +9,11 @@
 namespace soft_reals {
 
 void StartShow(double seed) {
+    // The star tables as a fresh program has them (zeroed), whatever a run before left.
+    for (demo::Star& star : demo::StarTable)
+        star = {};
+    for (int32_t& entry : demo::StarPool)
+        entry = 0;
     demo::StartProgram();
     demo::ShowCounters = {};
     demo::StartShow(seed);

@@ -8,7 +8,7 @@
 
 namespace soft_reals {
 
-// The program's start-up and the show's, from fresh counters.
+// The program's start-up and the show's, from fresh counters and zeroed star tables.
 void StartShow(double seed);
 void StepFrame();
 void BuildOrbitTables();
