@@ -100,7 +100,8 @@ class FuzzPc {
 class GuardedPages : public vpc::MemoryDevice {
   public:
     GuardedPages(vpc::AddressSpace& memory, uint32_t forbiddenStart, uint32_t forbiddenEnd)
-        : backing_(memory.backing()), start_(forbiddenStart), end_(forbiddenEnd) {
+        : memory_(memory), backing_(memory.backing()), start_(forbiddenStart),
+          end_(forbiddenEnd) {
         uint32_t first = forbiddenStart & ~(vpc::AddressSpace::pageSize - 1);
         uint32_t last =
             (forbiddenEnd + vpc::AddressSpace::pageSize - 1) & ~(vpc::AddressSpace::pageSize - 1);
@@ -118,12 +119,15 @@ class GuardedPages : public vpc::MemoryDevice {
         }
         return backing_[linear];
     }
-    void write8(uint32_t linear, uint8_t value) override { backing_[linear] = value; }
+    void write8(uint32_t linear, uint8_t value) override {
+        *memory_.writableBacking(linear, 1) = value;
+    }
 
     bool armed = true;
 
   private:
-    uint8_t* backing_;
+    vpc::AddressSpace& memory_;
+    const uint8_t* backing_;
     uint32_t start_, end_;
 };
 

@@ -59,7 +59,7 @@ void SystemBios::fillDataArea() {
 // The ROM holds no code the machine runs (the services are built in), only what programs
 // may read: the IRET behind the default vector, the release date and the model byte.
 void SystemBios::writeRom() {
-    uint8_t* rom = machine_.memory.backing() + romBase;
+    uint8_t* rom = machine_.memory.writableBacking(romBase, romSize);
     std::memset(rom, 0xFF, romSize);
     rom[defaultHandler.offset] = iretOpcode;
     std::memcpy(rom + 0xFFF5, romDate, sizeof romDate - 1);

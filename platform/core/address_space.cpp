@@ -74,6 +74,7 @@ void AddressSpace::fill(uint16_t segment, uint16_t offset, uint8_t value, uint32
     uint32_t start = linear(segment, offset);
     if (uint32_t(offset) + count <= 0x10000 && contiguous(start, count)) {
         const Page& p = pages_[start >> pageBits];
+        written_.mark(start, count);
         std::memset(p.write + (start & (pageSize - 1)), value, count);
         clock_.advance(p.costNs * count);
         return;
@@ -91,6 +92,7 @@ void AddressSpace::copy(uint16_t dstSegment, uint16_t dstOffset, uint16_t srcSeg
     if (noWrap && apart && contiguous(dst, count) && contiguous(src, count)) {
         const Page& d = pages_[dst >> pageBits];
         const Page& s = pages_[src >> pageBits];
+        written_.mark(dst, count);
         std::memcpy(d.write + (dst & (pageSize - 1)), s.read + (src & (pageSize - 1)), count);
         clock_.advance((d.costNs + s.costNs) * count);
         return;
@@ -109,6 +111,7 @@ void AddressSpace::readBlock(uint32_t address, uint8_t* out, uint32_t count) {
 void AddressSpace::writeBlock(uint32_t address, const uint8_t* data, uint32_t count) {
     if (contiguous(address, count)) {
         const Page& p = pages_[address >> pageBits];
+        written_.mark(address, count);
         std::memcpy(p.write + (address & (pageSize - 1)), data, count);
         clock_.advance(p.costNs * count);
         return;

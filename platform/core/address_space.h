@@ -4,8 +4,13 @@
 // mode maps it one to one) reached through pointers, or a device that decodes every access
 // itself (planar display memory). Each page also carries its access cost, so display memory
 // is slow and conventional memory free, as on the real bus.
+//
+// Every write (through a page or to the backing store) marks its page of the backing
+// store, so a snapshot's restore copies back only the pages written since; the backing
+// store is writable only through writableBacking, which marks what it hands out.
 #pragma once
 
+#include "platform/core/page_marks.h"
 #include "platform/core/state_io.h"
 #include "platform/core/virtual_clock.h"
 #include "platform/core/zeroed_array.h"
@@ -43,6 +48,7 @@ class AddressSpace {
     }
     void write8(uint32_t address, uint8_t value) {
         Page& p = pages_[(address & (size - 1)) >> pageBits];
+        written_.markByte(address & (size - 1));
         clock_.advance(p.costNs);
         if (p.write)
             p.write[address & (pageSize - 1)] = value;
@@ -72,12 +78,18 @@ class AddressSpace {
     void mapDevice(uint32_t base, uint32_t length, MemoryDevice* device, uint64_t costNs);
     void mapNothing(uint32_t base, uint32_t length); // reads FFh, writes vanish
 
-    // The backing store of RAM and ROM pages (the whole 1 MiB; ROM images are written here).
-    uint8_t* backing() { return backing_.get(); }
+    // The backing store of RAM and ROM pages (the whole 1 MiB; ROM images are written
+    // here), to read, and bytes [address, address + count) of it to write.
+    const uint8_t* backing() const { return backing_.get(); }
+    uint8_t* writableBacking(uint32_t address, uint32_t count) {
+        written_.mark(address, count);
+        return backing_.get() + address;
+    }
 
-    // The bytes of RAM and ROM and the page table, for a snapshot (see StateIo).
+    // The bytes of RAM and ROM (those written since the last save or restore, on a
+    // restore) and the page table, for a snapshot (see StateIo).
     void transferState(StateIo& io) {
-        io.bytes(backing_.get(), size);
+        io.pages(backing_.get(), size, written_);
         io.field(pages_);
     }
 
@@ -92,6 +104,7 @@ class AddressSpace {
 
     VirtualClock& clock_;
     ZeroedArray<uint8_t> backing_;
+    PageMarks written_{size};
     std::array<Page, pageCount> pages_{};
 };
 

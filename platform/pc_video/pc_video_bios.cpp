@@ -32,7 +32,7 @@ uint16_t PcVideoBios::peek16(uint32_t address) {
     return uint16_t(peek8(address) | peek8(address + 1) << 8);
 }
 void PcVideoBios::poke8(uint32_t address, uint8_t value) {
-    machine().memory.backing()[address & 0xFFFFF] = value;
+    *machine().memory.writableBacking(address & 0xFFFFF, 1) = value;
 }
 void PcVideoBios::poke16(uint32_t address, uint16_t value) {
     poke8(address, uint8_t(value));
@@ -50,12 +50,13 @@ void PcVideoBios::writeCrtc(uint8_t index, uint8_t value) {
 }
 
 void PcVideoBios::install() {
-    uint8_t* memory = machine().memory.backing();
+    AddressSpace& memory = machine().memory;
     auto linear = [](pc::FarPointer p) { return (uint32_t(p.segment) << 4) + p.offset; };
     const auto& glyphs = card_.fonts().glyphs8x8;
-    std::memcpy(memory + linear(lowerGlyphs), glyphs.data(), 128 * 8);
-    std::memcpy(memory + linear(upperGlyphs), glyphs.data() + 128 * 8, 128 * 8);
-    memory[linear(entry)] = iretOpcode;
+    std::memcpy(memory.writableBacking(linear(lowerGlyphs), 128 * 8), glyphs.data(), 128 * 8);
+    std::memcpy(memory.writableBacking(linear(upperGlyphs), 128 * 8), glyphs.data() + 128 * 8,
+                128 * 8);
+    *memory.writableBacking(linear(entry), 1) = iretOpcode;
     machine().routines.install(entry, [this](pc::Registers& r) { service(r); });
     machine().setVector(0x10, entry);
     machine().setVector(0x1F, upperGlyphs);

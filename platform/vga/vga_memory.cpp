@@ -58,19 +58,35 @@ uint32_t combine(uint32_t data, uint32_t latches, LogicalFunction function) {
 
 VgaMemory::VgaMemory(const VgaRegisters& registers, uint32_t bytes)
     : regs_(registers), planeSize_(bytes / 4), store_(makeZeroedArray<uint8_t>(bytes)),
-      storeSize_(bytes) {}
+      storeSize_(bytes), written_(bytes) {}
 
 void VgaMemory::clear() {
+    written_.markAll();
     std::fill(store_.get(), store_.get() + storeSize_, uint8_t(0));
 }
 
+// The window mapped straight onto the store when the state was saved (or is back) may be
+// written through the page table from now on, unseen.
 void VgaMemory::transferState(StateIo& io) {
-    io.bytes(store_.get(), storeSize_);
+    io.pages(store_.get(), storeSize_, written_);
     io.field(latches_);
     io.field(readBank_);
     io.field(writeBank_);
     io.field(mapping_);
     io.field(everMapped_);
+    if (mapping_.direct) markDirectWindow();
+}
+
+void VgaMemory::markPlanes(uint32_t offset, uint32_t count) {
+    offset &= offsetMask();
+    if (uint64_t(offset) + count > planeSize_)
+        written_.markAll();
+    else
+        written_.mark(std::size_t(offset) * 4, std::size_t(count) * 4);
+}
+
+void VgaMemory::markDirectWindow() {
+    written_.mark(mapping_.readBank, mapping_.window.size);
 }
 
 void VgaMemory::setBanks(uint32_t readOffset, uint32_t writeOffset) {
@@ -104,11 +120,13 @@ void VgaMemory::updateMapping(AddressSpace& space) {
     space.mapNothing(windowRegionBase, windowRegionSize);
     if (!wanted.enabled) return;
     const MemoryWindow& w = wanted.window;
-    if (wanted.direct)
+    if (wanted.direct) {
+        markDirectWindow();
         space.mapDirect(w.base, w.size, store_.get() + readBank_, true,
                         timing::displayMemoryByteNs);
-    else
+    } else {
         space.mapDevice(w.base, w.size, this, timing::displayMemoryByteNs);
+    }
     if (alsoAtA000_ && w.base != windowRegionBase)
         space.mapDevice(windowRegionBase, a000Size, this, timing::displayMemoryByteNs);
 }
@@ -144,6 +162,7 @@ uint32_t VgaMemory::loadPlanes(uint32_t offset) const {
 }
 
 void VgaMemory::storePlanes(uint32_t offset, uint32_t value, uint32_t planeMaskBytes) {
+    written_.markByte((offset & offsetMask()) * 4);
     uint8_t* at = &store_[(offset & offsetMask()) * 4];
     uint32_t old;
     std::memcpy(&old, at, 4);
@@ -248,11 +267,13 @@ void VgaMemory::copy(uint32_t from, uint32_t to, uint32_t count) {
     if (regs_.sequencer.chain4() && regs_.sequencer.mapMask() == 0x0F &&
         uint64_t(source) + count <= storeSize_ && uint64_t(target) + count <= storeSize_ &&
         ((source + count - 1) >> 2 < target >> 2 || (target + count - 1) >> 2 < source >> 2)) {
+        written_.mark(target, count);
         std::memmove(&store_[target], &store_[source], count);
         latches_ = loadPlanes((source + count - 1) >> 2);
         return;
     }
     if (plainText()) {
+        markPlanes(target & ~1u, count + 1); // an odd start is in the pair below
         for (uint32_t i = 0; i < count; ++i) {
             if (i == count - 1) latches_ = loadPlanes((source + i) & ~1u);
             store_[textIndex(target + i)] = store_[textIndex(source + i)];
@@ -280,10 +301,12 @@ void VgaMemory::fill(uint32_t to, uint32_t count, uint8_t even, uint8_t odd) {
     target += writeBank_;
     if (regs_.sequencer.chain4() && regs_.sequencer.mapMask() == 0x0F && even == odd &&
         uint64_t(target) + count <= storeSize_) {
+        written_.mark(target, count);
         std::memset(&store_[target], even, count);
         return;
     }
     if (plainText()) {
+        markPlanes(target & ~1u, count + 1); // an odd start is in the pair below
         for (uint32_t i = 0; i < count; ++i)
             store_[textIndex(target + i)] = i & 1 ? odd : even;
         return;
@@ -301,6 +324,7 @@ void VgaMemory::write(uint32_t to, const uint8_t* values, uint32_t count) {
     uint32_t target = blockOffset(to, count);
     if (target != outsideWindow && plainAccess() && regs_.sequencer.chain4() &&
         regs_.sequencer.mapMask() == 0x0F && uint64_t(target) + writeBank_ + count <= storeSize_) {
+        written_.mark(target + writeBank_, count);
         std::memcpy(&store_[target + writeBank_], values, count);
         return;
     }
@@ -312,6 +336,7 @@ void VgaMemory::write(uint32_t to, const uint8_t* values, uint32_t count) {
 void VgaMemory::copyPlanes(uint32_t from, uint32_t to, uint32_t count, unsigned planes) {
     from &= offsetMask();
     to &= offsetMask();
+    markPlanes(to, count);
     if (planes == 4 && from + count <= planeSize_ && to + count <= planeSize_ &&
         (to <= from || to >= from + count)) {
         std::memmove(&store_[to * 4], &store_[from * 4], count * 4);
@@ -326,6 +351,7 @@ void VgaMemory::copyPlanes(uint32_t from, uint32_t to, uint32_t count, unsigned 
 }
 
 void VgaMemory::fillPlanes(uint32_t offset, uint32_t count, unsigned planes, uint32_t values) {
+    markPlanes(offset, count);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* at = &store_[((offset + i) & offsetMask()) * 4];
         if (planes == 4)

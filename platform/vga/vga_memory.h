@@ -5,7 +5,13 @@
 // store. While the graphics controller leaves CPU data untouched (write mode 0, all planes,
 // no set/reset, no rotate, replace, full bit mask) the window is therefore mapped straight
 // onto the store; otherwise every access goes through the full decode below.
+//
+// Every write path marks the pages of the store it writes (a window mapped straight onto
+// the store counts as written whole while it is mapped), so a snapshot's restore copies
+// back only those.
 #pragma once
+
+#include "platform/core/page_marks.h"
 
 #include "platform/core/address_space.h"
 #include "platform/core/zeroed_array.h"
@@ -42,7 +48,9 @@ class VgaMemory : public MemoryDevice {
         return store_[(offset & offsetMask()) * 4 + plane];
     }
     void setPlane(unsigned plane, uint32_t offset, uint8_t value) {
-        store_[(offset & offsetMask()) * 4 + plane] = value;
+        uint32_t at = (offset & offsetMask()) * 4 + plane;
+        written_.markByte(at);
+        store_[at] = value;
     }
     // Block forms of plane and setPlane over the first `planes` planes, in ascending order:
     // setPlane(p, to + i, plane(p, from + i)) for each i and p, and byte p of `values` into
@@ -65,7 +73,8 @@ class VgaMemory : public MemoryDevice {
     void updateMapping(AddressSpace& space);
     bool mappedDirectly() const { return mapping_.direct; }
 
-    // The planes, latches, banks and the mapping made, for a snapshot (see StateIo).
+    // The planes (those written since the last save or restore, on a restore), latches,
+    // banks and the mapping made, for a snapshot (see StateIo).
     void transferState(StateIo& io);
 
   private:
@@ -102,11 +111,16 @@ class VgaMemory : public MemoryDevice {
     void storePlanes(uint32_t offset, uint32_t value, uint32_t planeBytes);
     uint32_t writeData(uint8_t value) const;
     uint8_t compareColours() const;
+    // Plane offsets [offset, offset + count) written, in all four planes, wrapping at the
+    // end of the planes; and the window mapped straight onto the store.
+    void markPlanes(uint32_t offset, uint32_t count);
+    void markDirectWindow();
 
     const VgaRegisters& regs_;
     uint32_t planeSize_;
     ZeroedArray<uint8_t> store_; // untouched zero pages until used
     uint32_t storeSize_;
+    PageMarks written_;
     uint32_t latches_ = 0;
     uint32_t readBank_ = 0, writeBank_ = 0;
     Mapping mapping_;

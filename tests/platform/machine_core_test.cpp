@@ -51,7 +51,7 @@ struct CoreFixture : ::testing::Test {
 TEST_F(CoreFixture, RamRomAndEmptyPagesBehaveAsOnTheBus) {
     machine.memory.write8(0x12345, 0xAB);
     EXPECT_EQ(machine.memory.read8(0x12345), 0xAB);
-    machine.memory.backing()[0xF0000] = 0x5A;
+    *machine.memory.writableBacking(0xF0000, 1) = 0x5A;
     machine.memory.mapRom(0xF0000, 0x10000);
     machine.memory.write8(0xF0000, 0x00);
     EXPECT_EQ(machine.memory.read8(0xF0000), 0x5A) << "ROM ignores writes";

@@ -238,7 +238,7 @@ TEST_F(VideoBiosTest, TeletypeIn13hDrawsInColourBL) {
 TEST_F(VideoBiosTest, WriteStringWithAttributesAndCursorUpdate) {
     setMode(0x03);
     const uint8_t text[] = {'H', 0x1F, 'i', 0x2E};
-    std::memcpy(machine.memory.backing() + buffer, text, sizeof text);
+    std::memcpy(machine.memory.writableBacking(buffer, sizeof text), text, sizeof text);
     pc::Registers r{};
     r.ax = 0x1303;
     r.cx = 2;
@@ -260,7 +260,7 @@ TEST_F(VideoBiosTest, SetAllPaletteRegistersTakesSixteenPlusOverscan) {
     EXPECT_EQ(regs().attribute[AttributeController::Overscan], 0x40);
     EXPECT_TRUE(regs().attribute.displayEnabled());
 
-    std::memset(machine.memory.backing() + buffer, 0, 17);
+    std::memset(machine.memory.writableBacking(buffer, 17), 0, 17);
     int10es(0x1009, 0, 0, 0);
     EXPECT_EQ(peek(buffer + 5), 0x35);
     EXPECT_EQ(peek(buffer + 16), 0x40);
@@ -281,7 +281,7 @@ TEST_F(VideoBiosTest, SingleAttributeAndDacRegisterServicesRoundTrip) {
 
 TEST_F(VideoBiosTest, SetDacBlockLoadsConsecutiveRegisters) {
     const uint8_t table[] = {1, 2, 3, 4, 5, 6, 0xFF, 0x40, 0x3F};
-    std::memcpy(machine.memory.backing() + buffer, table, sizeof table);
+    std::memcpy(machine.memory.writableBacking(buffer, sizeof table), table, sizeof table);
     setDac(103, 9, 9, 9);
     int10es(0x1012, 100, 3, 0);
     EXPECT_EQ(dac(100), (DacColour{1, 2, 3}));
@@ -297,7 +297,7 @@ TEST_F(VideoBiosTest, SetDacBlockLoadsConsecutiveRegisters) {
 TEST_F(VideoBiosTest, FunctionalityStateFillsTheBuffer) {
     setMode(0x03);
     setCursor(7, 9);
-    std::memset(machine.memory.backing() + buffer, 0xEE, 64);
+    std::memset(machine.memory.writableBacking(buffer, 64), 0xEE, 64);
     pc::Registers r = int10es(0x1B00, 0, 0, 0, 0);
     EXPECT_EQ(r.al(), 0x1B);
     uint16_t tableOffset = peek16(buffer), tableSegment = peek16(buffer + 2);

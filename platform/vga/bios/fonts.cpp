@@ -32,7 +32,7 @@ pc::FarPointer VideoBios::fontFor(unsigned charHeight) {
 // The 14-line set is the 16-line one without its top and bottom rows, which the glyphs
 // leave blank but for the lines and blocks that run on into the next cell.
 void VideoBios::writeRomFonts() {
-    uint8_t* rom = machine().memory.backing() + video_rom::base;
+    uint8_t* rom = machine().memory.writableBacking(video_rom::base, video_rom::size);
     const FontSets& fonts = vga_.fonts();
     std::memcpy(rom + video_rom::font8x8Offset, fonts.glyphs8x8.data(), fonts.glyphs8x8.size());
     std::memcpy(rom + video_rom::font8x16Offset, fonts.glyphs8x16.data(), fonts.glyphs8x16.size());

@@ -64,7 +64,8 @@ constexpr uint16_t size = 0x40;
 
 void VideoBios::writeStaticFunctionalityTable() {
     StaticFunctionality table;
-    std::memcpy(machine().memory.backing() + video_rom::base + video_rom::staticFunctionalityOffset,
+    std::memcpy(machine().memory.writableBacking(
+                    video_rom::base + video_rom::staticFunctionalityOffset, sizeof table),
                 &table, sizeof table);
 }
 

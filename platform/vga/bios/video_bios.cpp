@@ -126,7 +126,7 @@ void VideoBios::install() {
 // An option ROM as the POST looks for it: signature, size, init entry, then the name; the
 // bytes add up to 0 modulo 256.
 void VideoBios::writeRomImage() {
-    uint8_t* rom = machine().memory.backing() + video_rom::base;
+    uint8_t* rom = machine().memory.writableBacking(video_rom::base, video_rom::size);
     std::memset(rom, 0, video_rom::size);
     rom[video_rom::signatureOffset] = 0x55;
     rom[video_rom::signatureOffset + 1] = 0xAA;
