@@ -273,7 +273,7 @@ void VgaMemory::copy(uint32_t from, uint32_t to, uint32_t count) {
         return;
     }
     if (plainText()) {
-        markPlanes(target & ~1u, count + 1); // an odd start is in the pair below
+        markPlanes(target, count);
         for (uint32_t i = 0; i < count; ++i) {
             if (i == count - 1) latches_ = loadPlanes((source + i) & ~1u);
             store_[textIndex(target + i)] = store_[textIndex(source + i)];
@@ -306,7 +306,7 @@ void VgaMemory::fill(uint32_t to, uint32_t count, uint8_t even, uint8_t odd) {
         return;
     }
     if (plainText()) {
-        markPlanes(target & ~1u, count + 1); // an odd start is in the pair below
+        markPlanes(target, count);
         for (uint32_t i = 0; i < count; ++i)
             store_[textIndex(target + i)] = i & 1 ? odd : even;
         return;
@@ -332,14 +332,27 @@ void VgaMemory::write(uint32_t to, const uint8_t* values, uint32_t count) {
         write8(to + i, values[i]);
 }
 
-// Four planes at consecutive offsets are consecutive bytes of the store.
+// Four planes at consecutive offsets are consecutive bytes of the store; one plane's bytes
+// are every fourth byte of it. A stretch that wraps nowhere and is copied downward (or onto
+// bytes apart) needs no masking, as ascending order then reads each byte before its write.
 void VgaMemory::copyPlanes(uint32_t from, uint32_t to, uint32_t count, unsigned planes) {
     from &= offsetMask();
     to &= offsetMask();
     markPlanes(to, count);
-    if (planes == 4 && from + count <= planeSize_ && to + count <= planeSize_ &&
+    if (from + count <= planeSize_ && to + count <= planeSize_ &&
         (to <= from || to >= from + count)) {
-        std::memmove(&store_[to * 4], &store_[from * 4], count * 4);
+        uint8_t* target = &store_[to * 4];
+        const uint8_t* source = &store_[from * 4];
+        if (planes == 4) {
+            std::memmove(target, source, count * 4);
+        } else if (planes == 1) {
+            for (uint32_t i = 0; i < count; ++i)
+                target[i * 4] = source[i * 4];
+        } else {
+            for (uint32_t i = 0; i < count * 4; i += 4)
+                for (unsigned p = 0; p < planes; ++p)
+                    target[i + p] = source[i + p];
+        }
         return;
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -352,6 +365,13 @@ void VgaMemory::copyPlanes(uint32_t from, uint32_t to, uint32_t count, unsigned 
 
 void VgaMemory::fillPlanes(uint32_t offset, uint32_t count, unsigned planes, uint32_t values) {
     markPlanes(offset, count);
+    offset &= offsetMask();
+    if (offset + count <= planeSize_ && planes == 1) {
+        uint8_t* at = &store_[offset * 4];
+        for (uint32_t i = 0; i < count; ++i)
+            at[i * 4] = uint8_t(values);
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* at = &store_[((offset + i) & offsetMask()) * 4];
         if (planes == 4)

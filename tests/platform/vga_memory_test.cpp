@@ -327,7 +327,7 @@ TEST_F(VgaBlocks, PlaneCopyAndFillLeaveWhatTheirBytesLeave) {
         {"wrapping in the planes", last - 10, 100, 40},
     };
     for (const Case& c : cases)
-        for (unsigned planes : {1u, 4u}) {
+        for (unsigned planes : {1u, 3u, 4u}) {
             scramble();
             for (uint32_t i = 0; i < c.count; ++i)
                 for (unsigned p = 0; p < planes; ++p)
