@@ -44,7 +44,8 @@ pc::Registers int10(Machine& m, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, u
 const uint8_t someBytes[300] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // The ET4000 with its key given and the banks apart: reads from bank 3, writes to bank 2,
-// so its window is decoded, not mapped straight onto display memory.
+// so its window is decoded, not mapped straight onto display memory (as it is with the
+// banks alike).
 const std::vector<std::pair<uint16_t, uint8_t>> et4000Banks = {
     {0x3BF, 0x03}, {0x3D8, 0xA0}, {0x3CD, 0x32}};
 
@@ -61,8 +62,9 @@ const WritePath paths[] = {
      }},
     {"MemoryCopy", "vga", 0x03, {},
      [](Machine& m, VgaMemory*) {
-         m.memory.copy(0x7000, 0x0000, 0xF000, 0x0000, 0x2800); // the ROM into RAM at once
-         m.memory.copy(0x8000, 0x0010, 0x8000, 0x0000, 0x1800); // overlapping, byte by byte
+         m.memory.copy(0x7000, 0x0000, 0x0000, 0x0000, 0x2800); // apart: at once
+         m.memory.copy(0x8000, 0x0000, 0xF000, 0x0000, 0x1800); // from ROM: byte by byte
+         m.memory.copy(0x9000, 0x0010, 0x8000, 0x0000, 0x1800); // overlapping too
      }},
     {"MemoryBlockAndBacking", "vga", 0x03, {},
      [](Machine& m, VgaMemory*) {
@@ -85,11 +87,15 @@ const WritePath paths[] = {
          vga->copyPlanes(0x0000, 0x5001, 0x1800, 4);
          vga->copyPlanes(0x0000, 0x7001, 0x0800, 3);
          vga->fillPlanes(0x9003, 0x0900, 4, 0x01020304);
-         vga->fillPlanes(0xFF00, 0x0200, 2, 0x0506); // wraps at the end of the planes
          vga->setPlane(2, 0xB123, 0x99);
          m.memory.write8(0xAC000, 0x55); // through the decode
          int10(m, 0x0941, 0x000C, 3);    // a glyph a plane byte at a time
          int10(m, 0x0702, 0x0000, 0x0000, 0x1D4F);
+     }},
+    {"PlanesWrapping", "vga", 0x12, {},
+     [](Machine&, VgaMemory* vga) {
+         vga->fillPlanes(0xFF00, 0x0200, 2, 0x0506);
+         vga->copyPlanes(0x0000, 0xFFF0, 0x0020, 1);
      }},
     {"OnePlaneScroll", "vga", 0x06, {},
      [](Machine& m, VgaMemory*) {
@@ -99,16 +105,20 @@ const WritePath paths[] = {
      }},
     {"Chain4BanksApart", "et4000", 0x2E, et4000Banks,
      [](Machine& m, VgaMemory* vga) {
+         for (uint32_t i = 0; i < 0x1900; ++i) // something to copy in the read bank
+             vga->setPlane((0x30000 + i) & 3, (0x30000 + i) >> 2, uint8_t(i | 1));
          vga->copy(0xA0000, 0xA8001, 0x1900);
          vga->fill(0xA2003, 0x1000, 0x11, 0x11);
          vga->write(0xA5005, someBytes, sizeof someBytes);
          m.memory.write8(0xAF00F, 0x66);
      }},
-    {"Chain4Window", "vga", 0x13, {},
+    // The window on bank 3 at the snapshot, then moved to bank 2.
+    {"Chain4Window", "et4000", 0x2E, {{0x3BF, 0x03}, {0x3D8, 0xA0}, {0x3CD, 0x33}},
      [](Machine& m, VgaMemory*) {
          m.memory.fill(0xA000, 0x1000, 0x22, 0x8000); // mapped straight onto the planes
          m.memory.write8(0xAFFFF, 0x23);
-         int10(m, 0x0601, 0x0700, 0x0000, 0x184F);
+         m.io.out8(0x3CD, 0x22);
+         m.memory.fill(0xA000, 0x3000, 0x24, 0x8000);
      }},
     {"ModeSet", "vga", 0x03, {}, [](Machine& m, VgaMemory*) { int10(m, 0x0012); }},
     {"CgaMemory", "cga", 0x06, {},
