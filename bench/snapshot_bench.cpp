@@ -1,7 +1,7 @@
 // A booted PC put back to its snapshot, against booting one, on the machines the fuzz
-// targets use most. A restore is mostly the copy of the megabyte of memory and the display
-// memory: tens of microseconds, a tenth of a VGA's boot (a CGA boots in about the time of
-// a restore). Each restore follows a little work that dirties memory, the mode and the DAC.
+// targets use most. A restore copies back the pages of memory and display memory written
+// since the snapshot and makes DOS anew: after a small dirtying a few microseconds, after a
+// large one the copy of what it wrote.
 #include "bench/bench_fonts.h"
 #include "platform/hosted/virtual_pc.h"
 
@@ -29,26 +29,42 @@ void BootPc(benchmark::State& state) {
     state.SetLabel(config.machine);
 }
 
+// A small dirtying (a few bytes of memory, a colour, the cursor: a handful of pages) and
+// a large one (a mode set, which clears all display memory, and 320 KB of memory filled).
+void dirty(vpc::VirtualPc& pc, bool large) {
+    pc::Registers r{};
+    if (large) {
+        r.ax = 0x0004;
+        pc.machine.interrupt(0x10, r);
+        pc.machine.memory.fill(0x2000, 0, 0x5A, 0x50000);
+    } else {
+        r.ax = 0x0200;
+        r.dx = 0x0A0A;
+        pc.machine.interrupt(0x10, r);
+        pc.machine.memory.write8(0x10000, 1);
+    }
+    pc.machine.io.out8(0x3C8, 1);
+    pc.machine.io.out8(0x3C9, 63);
+}
+
 void RestoreSnapshot(benchmark::State& state) {
     vpc::PcConfig config = configFor(int(state.range(0)));
+    bool large = state.range(1) != 0;
     vpc::VirtualPc pc(config, vpc::bench::installedFonts());
     pc.saveSnapshot();
     for (auto _ : state) {
         state.PauseTiming();
-        pc::Registers r{};
-        r.ax = 0x0004;
-        pc.machine.interrupt(0x10, r);
-        pc.machine.io.out8(0x3C8, 1);
-        pc.machine.io.out8(0x3C9, 63);
-        pc.machine.memory.write8(0x10000, 1);
+        dirty(pc, large);
         state.ResumeTiming();
         pc.restoreSnapshot();
         benchmark::DoNotOptimize(pc.machine.clock.nowNs());
     }
-    state.SetLabel(config.machine);
+    state.SetLabel(std::string(config.machine) + (large ? ", large dirtying" : ", small dirtying"));
 }
 
 } // namespace
 
 BENCHMARK(BootPc)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RestoreSnapshot)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RestoreSnapshot)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 3, 1), {0, 1}})
+    ->Unit(benchmark::kMicrosecond);

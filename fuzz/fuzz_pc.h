@@ -10,9 +10,11 @@
 #include "platform/hosted/binding.h"
 #include "platform/hosted/virtual_pc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,7 +98,8 @@ class FuzzPc {
 };
 
 // Plain RAM over whole pages, but a read of a byte in [forbiddenStart, forbiddenEnd) while
-// armed is a finding: the run stops there with the address.
+// armed is a finding: the run stops there with the address (for a stretch read at once, the
+// first such byte of it, as reading it byte by byte would).
 class GuardedPages : public vpc::MemoryDevice {
   public:
     GuardedPages(vpc::AddressSpace& memory, uint32_t forbiddenStart, uint32_t forbiddenEnd)
@@ -118,6 +121,13 @@ class GuardedPages : public vpc::MemoryDevice {
             std::abort();
         }
         return backing_[linear];
+    }
+    __attribute__((no_sanitize("coverage"))) bool readBytes(uint32_t linear, uint8_t* out,
+                                                            uint32_t count) override {
+        uint32_t first = std::max(linear, start_);
+        if (armed && first < end_ && first < linear + count) read8(first);
+        std::memcpy(out, backing_ + linear, count);
+        return true;
     }
     void write8(uint32_t linear, uint8_t value) override {
         *memory_.writableBacking(linear, 1) = value;

@@ -1,5 +1,6 @@
 #include "platform/core/address_space.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vpc {
@@ -83,18 +84,39 @@ void AddressSpace::fill(uint16_t segment, uint16_t offset, uint8_t value, uint32
         write8(linear(segment, uint16_t(offset + i)), value);
 }
 
+// Bytes apart are moved a stretch at a time, each lying in one page of the source and one
+// of the target: plain bytes (or a device that reads a stretch at once) into plain bytes in
+// one move, at the cost of its bytes, anything else byte by byte.
 void AddressSpace::copy(uint16_t dstSegment, uint16_t dstOffset, uint16_t srcSegment,
                         uint16_t srcOffset, uint32_t count) {
     uint32_t dst = linear(dstSegment, dstOffset);
     uint32_t src = linear(srcSegment, srcOffset);
     bool noWrap = uint32_t(dstOffset) + count <= 0x10000 && uint32_t(srcOffset) + count <= 0x10000;
     bool apart = dst + count <= src || src + count <= dst;
-    if (noWrap && apart && contiguous(dst, count) && contiguous(src, count)) {
-        const Page& d = pages_[dst >> pageBits];
-        const Page& s = pages_[src >> pageBits];
-        written_.mark(dst, count);
-        std::memcpy(d.write + (dst & (pageSize - 1)), s.read + (src & (pageSize - 1)), count);
-        clock_.advance((d.costNs + s.costNs) * count);
+    if (noWrap && apart && dst + count <= size && src + count <= size) {
+        for (uint32_t done = 0; done < count;) {
+            uint32_t to = dst + done, from = src + done;
+            uint32_t stretch = std::min({count - done, pageSize - (to & (pageSize - 1)),
+                                         pageSize - (from & (pageSize - 1))});
+            const Page& d = pages_[to >> pageBits];
+            const Page& s = pages_[from >> pageBits];
+            uint8_t* target = d.write ? d.write + (to & (pageSize - 1)) : nullptr;
+            bool moved = false;
+            if (target && s.read) {
+                std::memcpy(target, s.read + (from & (pageSize - 1)), stretch);
+                moved = true;
+            } else if (target && s.device) {
+                moved = s.device->readBytes(from, target, stretch);
+            }
+            if (moved) {
+                written_.mark(to, stretch);
+                clock_.advance((d.costNs + s.costNs) * stretch);
+            } else {
+                for (uint32_t i = 0; i < stretch; ++i)
+                    write8(to + i, read8(from + i));
+            }
+            done += stretch;
+        }
         return;
     }
     // Byte by byte upward, as REP MOVSB does (overlap included).

@@ -26,6 +26,11 @@ class MemoryDevice {
     virtual ~MemoryDevice() = default;
     virtual uint8_t read8(uint32_t linear) = 0;
     virtual void write8(uint32_t linear, uint8_t value) = 0;
+    // A device whose reads change nothing may give `count` bytes from `linear` on (all in
+    // one of its pages) at once, as read8 would give them one by one; false: it does not.
+    virtual bool readBytes(uint32_t /*linear*/, uint8_t* /*out*/, uint32_t /*count*/) {
+        return false;
+    }
 };
 
 class AddressSpace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace vpc {
@@ -102,6 +103,64 @@ TEST_F(CoreFixture, DevicePagesDecodeEveryAccessAndChargeTheirCost) {
     EXPECT_EQ(device.writes, 10);
     EXPECT_EQ(machine.clock.nowNs() - before, 1000u);
     EXPECT_EQ(machine.memory.read8(0xA1234), 0x42);
+}
+
+// Bytes at their linear address; reads a stretch at once when told to.
+struct PatternDevice : MemoryDevice {
+    bool blockReads = false;
+    int byteReads = 0;
+    uint8_t read8(uint32_t linear) override {
+        ++byteReads;
+        return uint8_t(linear * 7 + 3);
+    }
+    void write8(uint32_t, uint8_t) override {}
+    bool readBytes(uint32_t linear, uint8_t* out, uint32_t count) override {
+        if (!blockReads) return false;
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = uint8_t((linear + i) * 7 + 3);
+        return true;
+    }
+};
+
+// A copy between bytes apart moves a stretch of plain pages (or of a device that reads a
+// stretch at once) in one move: what it leaves and what it costs are the bytes' one by one,
+// across pages of RAM, ROM, nothing, a costly window and a device either way.
+TEST(AddressSpaceCopy, StretchesLeaveAndCostWhatBytesDo) {
+    struct Layout {
+        VirtualClock clock;
+        AddressSpace memory{clock};
+        PatternDevice device;
+        explicit Layout(bool blockReads) {
+            device.blockReads = blockReads;
+            for (uint32_t a = 0x20000; a < 0x30000; ++a)
+                memory.write8(a, uint8_t(a >> 3));
+            memory.mapRom(0x22000, 0x1000, 30);
+            memory.mapNothing(0x24000, 0x1000);
+            memory.mapDirect(0x25000, 0x1000, memory.writableBacking(0x25000, 0x1000), true, 50);
+            memory.mapDevice(0x26000, 0x1000, &device, 70);
+        }
+    };
+    struct Case {
+        const char* what;
+        uint32_t from, to, count;
+    } cases[] = {
+        {"RAM over a page end into ROM", 0x20F00, 0x21F80, 0x200},
+        {"ROM and nothing into RAM", 0x22F00, 0x28F00, 0x1200},
+        {"a window into the device", 0x25F00, 0x26E00, 0x180},
+        {"the device into RAM and the window", 0x26800, 0x24FF0, 0x0C00},
+    };
+    for (const Case& c : cases)
+        for (bool blockReads : {false, true}) {
+            Layout bytewise(blockReads), stretches(blockReads);
+            for (uint32_t i = 0; i < c.count; ++i)
+                bytewise.memory.write8(c.to + i, bytewise.memory.read8(c.from + i));
+            stretches.memory.copy(uint16_t(c.to >> 4), uint16_t(c.to & 15), uint16_t(c.from >> 4),
+                                  uint16_t(c.from & 15), c.count);
+            std::string what = std::string(c.what) + (blockReads ? ", block reads" : "");
+            for (uint32_t a = 0x20000; a < 0x30000; ++a)
+                ASSERT_EQ(stretches.memory.read8(a), bytewise.memory.read8(a)) << what << " at " << a;
+            EXPECT_EQ(stretches.clock.nowNs(), bytewise.clock.nowNs()) << what;
+        }
 }
 
 struct EchoPort : PortDevice {
