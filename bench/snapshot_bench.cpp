@@ -36,7 +36,8 @@ void dirty(vpc::VirtualPc& pc, bool large) {
     if (large) {
         r.ax = 0x0004;
         pc.machine.interrupt(0x10, r);
-        pc.machine.memory.fill(0x2000, 0, 0x5A, 0x50000);
+        for (uint16_t segment = 0x2000; segment < 0x7000; segment += 0x1000)
+            pc.machine.memory.fill(segment, 0, 0x5A, 0x10000);
     } else {
         r.ax = 0x0200;
         r.dx = 0x0A0A;
