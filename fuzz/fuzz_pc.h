@@ -103,8 +103,7 @@ class FuzzPc {
 class GuardedPages : public vpc::MemoryDevice {
   public:
     GuardedPages(vpc::AddressSpace& memory, uint32_t forbiddenStart, uint32_t forbiddenEnd)
-        : memory_(memory), backing_(memory.backing()), start_(forbiddenStart),
-          end_(forbiddenEnd) {
+        : memory_(memory), backing_(memory.backing()), start_(forbiddenStart), end_(forbiddenEnd) {
         uint32_t first = forbiddenStart & ~(vpc::AddressSpace::pageSize - 1);
         uint32_t last =
             (forbiddenEnd + vpc::AddressSpace::pageSize - 1) & ~(vpc::AddressSpace::pageSize - 1);

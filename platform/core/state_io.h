@@ -8,10 +8,10 @@
 
 #include "platform/core/page_marks.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>

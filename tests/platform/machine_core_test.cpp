@@ -74,7 +74,8 @@ TEST_F(CoreFixture, FillAndCopyWrapTheOffsetInsideTheSegment) {
     EXPECT_EQ(machine.memory.read8(0x20001), 0x11);
     EXPECT_EQ(machine.memory.read8(0x30000), 0x00) << "no spill into the next segment";
 
-    for (int i = 0; i < 8; ++i) machine.memory.write8(0x40000 + i, uint8_t(i + 1));
+    for (int i = 0; i < 8; ++i)
+        machine.memory.write8(0x40000 + i, uint8_t(i + 1));
     machine.memory.copy(0x5000, 0xFFFC, 0x4000, 0x0000, 8);
     EXPECT_EQ(machine.memory.read8(0x5FFFC), 1);
     EXPECT_EQ(machine.memory.read8(0x50000), 5);
@@ -82,7 +83,8 @@ TEST_F(CoreFixture, FillAndCopyWrapTheOffsetInsideTheSegment) {
 }
 
 TEST_F(CoreFixture, OverlappingCopyMovesUpwardByteByByte) {
-    for (int i = 0; i < 4; ++i) machine.memory.write8(0x40000 + i, uint8_t(i + 1));
+    for (int i = 0; i < 4; ++i)
+        machine.memory.write8(0x40000 + i, uint8_t(i + 1));
     machine.memory.copy(0x4000, 0x0001, 0x4000, 0x0000, 3); // REP MOVSB smear
     EXPECT_EQ(machine.memory.read8(0x40001), 1);
     EXPECT_EQ(machine.memory.read8(0x40002), 1);
@@ -158,7 +160,8 @@ TEST(AddressSpaceCopy, StretchesLeaveAndCostWhatBytesDo) {
                                   uint16_t(c.from & 15), c.count);
             std::string what = std::string(c.what) + (blockReads ? ", block reads" : "");
             for (uint32_t a = 0x20000; a < 0x30000; ++a)
-                ASSERT_EQ(stretches.memory.read8(a), bytewise.memory.read8(a)) << what << " at " << a;
+                ASSERT_EQ(stretches.memory.read8(a), bytewise.memory.read8(a))
+                    << what << " at " << a;
             EXPECT_EQ(stretches.clock.nowNs(), bytewise.clock.nowNs()) << what;
         }
 }
@@ -181,7 +184,9 @@ TEST_F(CoreFixture, UnclaimedPortsReadFFAndClaimedOnesAnswer) {
 }
 
 int handlerCalls = 0;
-void countingHandler() { ++handlerCalls; }
+void countingHandler() {
+    ++handlerCalls;
+}
 
 TEST_F(CoreFixture, InterruptVectorsLeadToRoutinesOrBehaveAsIret) {
     int calls = 0;

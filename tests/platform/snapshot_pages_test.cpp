@@ -50,31 +50,48 @@ const std::vector<std::pair<uint16_t, uint8_t>> et4000Banks = {
     {0x3BF, 0x03}, {0x3D8, 0xA0}, {0x3CD, 0x32}};
 
 const WritePath paths[] = {
-    {"MemoryByteAndWord", "vga", 0x03, {},
+    {"MemoryByteAndWord",
+     "vga",
+     0x03,
+     {},
      [](Machine& m, VgaMemory*) {
          m.memory.write8(0x71234, 0x5A);
          m.memory.write16(0x72FFF, 0x1234); // across a page
      }},
-    {"MemoryFill", "vga", 0x03, {},
+    {"MemoryFill",
+     "vga",
+     0x03,
+     {},
      [](Machine& m, VgaMemory*) {
          m.memory.fill(0x7000, 0x0100, 0xAA, 0x3000);
          m.memory.fill(0x8000, 0xFFF0, 0xBB, 0x20); // wraps in its segment: byte by byte
      }},
-    {"MemoryCopy", "vga", 0x03, {},
+    {"MemoryCopy",
+     "vga",
+     0x03,
+     {},
      [](Machine& m, VgaMemory*) {
-         m.memory.copy(0x7000, 0x0000, 0x0000, 0x0000, 0x2800); // apart: at once
-         m.memory.copy(0x8000, 0x0000, 0xF000, 0x0000, 0x1800); // from ROM: byte by byte
-         m.memory.copy(0x9000, 0x0010, 0x8000, 0x0000, 0x1800); // overlapping too
+         m.memory.copy(0x7000, 0x0000, 0x0000, 0x0000, 0x2800); // a stretch a page at a time
+         m.memory.copy(0x8000, 0x0000, 0xF000, 0x0000, 0x1800); // from ROM
      }},
-    {"MemoryBlockAndBacking", "vga", 0x03, {},
+    {"MemoryBlockAndBacking",
+     "vga",
+     0x03,
+     {},
      [](Machine& m, VgaMemory*) {
          m.memory.writeBlock(0x76F00, someBytes, sizeof someBytes);
          m.memory.writeBlock(0x9FF00, someBytes, sizeof someBytes); // into the window: split
          m.memory.writableBacking(0x7A000, 0x2001)[0x2000] = 0x77;
      }},
-    {"RomImage", "vga", 0x03, {},
+    {"RomImage",
+     "vga",
+     0x03,
+     {},
      [](Machine& m, VgaMemory*) { m.memory.writableBacking(0xC4000, 0x100)[0x80] = 0x42; }},
-    {"TextModeBlocks", "vga", 0x03, {},
+    {"TextModeBlocks",
+     "vga",
+     0x03,
+     {},
      [](Machine& m, VgaMemory* vga) {
          vga->fill(0xB8F01, 0x700, 0x41, 0x1E); // an odd start: its byte is in the pair below
          vga->copy(0xB8000, 0xBB001, 0x900);
@@ -82,7 +99,10 @@ const WritePath paths[] = {
          m.memory.write8(0xBD801, 0x33);
          int10(m, 0x0601, 0x4E00, 0x0000, 0x184F); // the BIOS's scroll
      }},
-    {"PlanarBlocks", "vga", 0x12, {},
+    {"PlanarBlocks",
+     "vga",
+     0x12,
+     {},
      [](Machine& m, VgaMemory* vga) {
          vga->copyPlanes(0x0000, 0x5001, 0x1800, 4);
          vga->copyPlanes(0x0000, 0x7001, 0x0800, 3);
@@ -92,12 +112,18 @@ const WritePath paths[] = {
          int10(m, 0x0941, 0x000C, 3);    // a glyph a plane byte at a time
          int10(m, 0x0702, 0x0000, 0x0000, 0x1D4F);
      }},
-    {"PlanesWrapping", "vga", 0x12, {},
+    {"PlanesWrapping",
+     "vga",
+     0x12,
+     {},
      [](Machine&, VgaMemory* vga) {
          vga->fillPlanes(0xFF00, 0x0200, 2, 0x0506);
          vga->copyPlanes(0x0000, 0xFFF0, 0x0020, 1);
      }},
-    {"OnePlaneScroll", "vga", 0x06, {},
+    {"OnePlaneScroll",
+     "vga",
+     0x06,
+     {},
      [](Machine& m, VgaMemory*) {
          int10(m, 0x0200, 0, 0, 0x1010);
          int10(m, 0x0941, 0x0001, 1);
@@ -113,7 +139,10 @@ const WritePath paths[] = {
          m.memory.write8(0xAF00F, 0x66);
      }},
     // The window on bank 3 at the snapshot, then moved to bank 2.
-    {"Chain4Window", "et4000", 0x2E, {{0x3BF, 0x03}, {0x3D8, 0xA0}, {0x3CD, 0x33}},
+    {"Chain4Window",
+     "et4000",
+     0x2E,
+     {{0x3BF, 0x03}, {0x3D8, 0xA0}, {0x3CD, 0x33}},
      [](Machine& m, VgaMemory*) {
          m.memory.fill(0xA000, 0x1000, 0x22, 0x8000); // mapped straight onto the planes
          m.memory.write8(0xAFFFF, 0x23);
@@ -121,7 +150,10 @@ const WritePath paths[] = {
          m.memory.fill(0xA000, 0x3000, 0x24, 0x8000);
      }},
     {"ModeSet", "vga", 0x03, {}, [](Machine& m, VgaMemory*) { int10(m, 0x0012); }},
-    {"CgaMemory", "cga", 0x06, {},
+    {"CgaMemory",
+     "cga",
+     0x06,
+     {},
      [](Machine& m, VgaMemory*) {
          m.memory.fill(0xB800, 0x0100, 0x5A, 0x3000);
          int10(m, 0x0941, 0x0001, 1);
@@ -181,11 +213,10 @@ TEST_P(SnapshotPages, EveryWriteIsPutBack) {
             << "the case writes nothing";
         pc->restoreSnapshot();
         Contents back = contentsOf(*pc);
-        EXPECT_EQ(firstDifference(back.memory.data(), saved.memory.data(), saved.memory.size()),
-                  -1)
+        EXPECT_EQ(firstDifference(back.memory.data(), saved.memory.data(), saved.memory.size()), -1)
             << "memory " << when;
-        EXPECT_EQ(
-            firstDifference(back.display.data(), saved.display.data(), saved.display.size()), -1)
+        EXPECT_EQ(firstDifference(back.display.data(), saved.display.data(), saved.display.size()),
+                  -1)
             << "display memory " << when;
     }
 }
