@@ -49,13 +49,19 @@ void VideoBios::drawGlyph(CursorPosition at, uint8_t code, uint8_t colour) {
     pc::FarPointer font = machine().vector(0x43);
     VgaMemory& memory = vga_.memory();
     if (mode->bitPlanes()) {
+        unsigned planes = planesOf(*mode);
         for (unsigned row = 0; row < height; ++row) {
             uint8_t bits = glyphRow(font, code, row, height);
             uint32_t offset = lineOffset(*mode, at.row * height + row) + at.column;
-            for (unsigned p = 0; p < planesOf(*mode); ++p) {
-                uint8_t ink = ((colour >> p) & 1) ? bits : 0;
-                memory.setPlane(p, offset, xorMode ? uint8_t(memory.plane(p, offset) ^ ink) : ink);
+            uint32_t ink = 0; // the glyph's byte in the planes of the colour's set bits
+            for (unsigned p = 0; p < planes; ++p)
+                if ((colour >> p) & 1) ink |= uint32_t(bits) << (8 * p);
+            if (!xorMode) {
+                memory.fillPlanes(offset, 1, planes, ink);
+                continue;
             }
+            for (unsigned p = 0; p < planes; ++p)
+                memory.setPlane(p, offset, uint8_t(memory.plane(p, offset) ^ (ink >> (8 * p))));
         }
         return;
     }
