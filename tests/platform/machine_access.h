@@ -8,18 +8,23 @@
 
 namespace vpc {
 
+inline pc::Registers int10(Machine& machine, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                           uint16_t dx = 0, uint16_t es = 0, uint16_t di = 0) {
+    pc::Registers r{};
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.es = es;
+    r.di = di;
+    machine.interrupt(0x10, r);
+    return r;
+}
+
 struct MachineAccess {
     pc::Registers int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0,
                         uint16_t es = 0, uint16_t di = 0) {
-        pc::Registers r{};
-        r.ax = ax;
-        r.bx = bx;
-        r.cx = cx;
-        r.dx = dx;
-        r.es = es;
-        r.di = di;
-        machine.interrupt(0x10, r);
-        return r;
+        return vpc::int10(machine, ax, bx, cx, dx, es, di);
     }
     void setMode(uint8_t mode) { int10(mode); }
 

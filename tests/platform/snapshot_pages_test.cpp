@@ -7,6 +7,7 @@
 #include "platform/hosted/virtual_pc.h"
 #include "platform/pc_video/crt_adapter.h"
 #include "platform/vga/vga_adapter.h"
+#include "tests/platform/machine_access.h"
 #include "tests/platform/vga_fixture.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +30,6 @@ struct WritePath {
 
 void PrintTo(const WritePath& path, std::ostream* out) {
     *out << path.name;
-}
-
-pc::Registers int10(Machine& m, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Registers r{};
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    m.interrupt(0x10, r);
-    return r;
 }
 
 const uint8_t someBytes[300] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
