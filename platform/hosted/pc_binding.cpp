@@ -18,8 +18,13 @@ Machine& boundMachine() {
 } // namespace vpc
 
 // Where the linker put the start of the executable's image: with it a code address
-// becomes the offset nm shows, wherever the image was loaded.
+// becomes the offset nm shows, wherever the image was loaded. WebAssembly's code has no
+// addresses in memory; what stands for one there is its offset already.
+#if defined(__wasm__)
+static constexpr const char* __executable_start = nullptr;
+#else
 extern "C" const char __executable_start[];
+#endif
 
 namespace pc {
 
