@@ -7,7 +7,8 @@
 //   &shot=T,T,... (virtual seconds at which the run pauses with that moment's display on the
 //   canvas, as `--shot` takes it)
 // window.vpcTest is the hook tests wait on: its state ("running", "paused" at a shot,
-// "ended"), the virtual second of the last pause, the exit status, the messages.
+// "ended"), how many runs began, the virtual second of the last pause, the exit status, the
+// messages and the console's text.
 "use strict";
 
 const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
@@ -23,7 +24,8 @@ const canvas = elements.screen;
 const context = canvas.getContext("2d");
 
 const hook = window.vpcTest = {
-  state: "loading", virtualSeconds: 0, shot: null, status: null, messages: [], console: "",
+  state: "loading", runs: 0, virtualSeconds: 0, shot: null, status: null, messages: [],
+  console: "",
   resume() {},
 };
 
@@ -183,7 +185,7 @@ function commandLine(settings) {
   if (settings.speed) args.push(`--speed=${settings.speed}`);
   for (const t of settings.shots) args.push(`--shot=${t}:shot-${t}.png`);
   if (settings.program !== "demo") {
-    args.push(`--picture=/c/${settings.pictureName}`);
+    args.push(`--picture=${settings.pictureName}`);
     args.push(...settings.args.split(" ").filter(a => a));
   }
   return args;
@@ -194,6 +196,7 @@ async function startRun(settings) {
   currentRun = run;
   clearPanels();
   Object.assign(hook, { state: "running", shot: null, status: null, virtualSeconds: 0 });
+  ++hook.runs;
   setStatus(`${run.program} running`);
   const module = await createVpc({
     vpcPage: pageFor(run),
@@ -212,6 +215,7 @@ async function startRun(settings) {
   module.FS.writeFile("/c/NIMREL.ANS", files.art);
   if (settings.program !== "demo")
     module.FS.writeFile(`/c/${settings.pictureName}`, settings.pictureBytes);
+  module.FS.chdir("/c");
   module.callMain(commandLine(settings));
 }
 
@@ -255,17 +259,21 @@ function showSettings(settings) {
   elements.args.value = settings.args;
 }
 
+// The URL's clock, keys, speed and shots hold for every run of the page.
 function settingsFromControls() {
   const program = elements.program.value === "demo" ? "demo" : "showpic";
-  return { program, machine: elements.machine.value, clock: "", keys: "", speed: "",
-           args: program === "demo" ? "" : elements.args.value, picture: "", shots: [] };
+  const { clock, keys, speed, shots } = settingsFromUrl();
+  return { program, machine: elements.machine.value, clock, keys, speed, shots,
+           args: program === "demo" ? "" : elements.args.value, picture: "" };
 }
 
 function remember(settings) {
-  const query = new URLSearchParams();
+  const query = new URLSearchParams(location.search);
   query.set("program", settings.program);
-  if (settings.machine) query.set("machine", settings.machine);
+  query.set("machine", settings.machine);
   if (settings.args) query.set("args", settings.args);
+  else query.delete("args");
+  query.delete("picture");
   history.replaceState(null, "", `?${query}`);
 }
 

@@ -1,0 +1,218 @@
+// The web page in Debian's Chromium, headless, as a person uses it: runs by URL held to the
+// native programs' headless runs (the canvas's pixels to their --shot PNGs byte for byte,
+// the exit statuses to theirs), dropped files, and where the keys go.
+//
+//   node page_test.mjs NATIVE_BUILD_DIR PAGE_DIR GROUP     GROUP: demo, showpic or page
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { chromium } from "playwright-core";
+import { readPng } from "./png.mjs";
+import { serve } from "./serve.mjs";
+
+const [nativeDir, pageDir, group] = process.argv.slice(2).map((a, i) => i < 2 ? resolve(a) : a);
+const sourceDir = resolve(import.meta.dirname, "../..");
+const work = mkdtempSync(join(tmpdir(), "vpc-page-"));
+const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
+                  "hercules", "mda"];
+
+let browser, pageUrl;
+before(async () => {
+  pageUrl = (await serve(pageDir)).url;
+  browser = await chromium.launch({ executablePath: "/usr/bin/chromium",
+                                    args: ["--no-sandbox", "--disable-gpu"] });
+});
+after(async () => {
+  await browser?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+// ---- the native side ------------------------------------------------------------------------
+// Runs a native program headless; its exit status and the shots it saved, by time.
+function nativeRun(program, options, times) {
+  const shots = times.map(t => join(work, `${program}-${process.hrtime.bigint()}-${t}.png`));
+  const args = ["--headless", ...options, ...times.map((t, i) => `--shot=${t}:${shots[i]}`)];
+  const run = spawnSync(join(nativeDir, program), args, { cwd: work, encoding: "latin1" });
+  const pictures = shots.map(path => {
+    try {
+      return readPng(readFileSync(path));
+    } catch {
+      return null;
+    }
+  });
+  return { status: run.status, pictures };
+}
+
+// ---- the page's side ------------------------------------------------------------------------
+async function openPage(query) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  const errors = [];
+  page.on("pageerror", error => errors.push(error.message));
+  await page.goto(`${pageUrl}?${new URLSearchParams(query)}`);
+  return { page, errors };
+}
+
+// Waits until the page's run (its `run`th, or the last) pauses at a shot or ends; the hook's
+// state then.
+async function settle(page, run = 0, timeout = 30000) {
+  await page.waitForFunction(
+      run => window.vpcTest.runs >= run && ["paused", "ended", "failed"].includes(window.vpcTest.state),
+      run, { timeout });
+  return page.evaluate(() => ({ ...window.vpcTest }));
+}
+
+async function resume(page) {
+  await page.evaluate(() => window.vpcTest.resume());
+}
+
+async function canvasPicture(page) {
+  const { width, height, rgba } = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    return { width: canvas.width, height: canvas.height, rgba: Array.from(data) };
+  });
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i)
+    for (let c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
+  return { width, height, rgb };
+}
+
+function assertSamePicture(actual, expected, what) {
+  assert.ok(expected, `${what}: the native run saved no picture`);
+  assert.deepEqual([actual.width, actual.height], [expected.width, expected.height],
+                   `${what}: size`);
+  const differ = actual.rgb.findIndex((v, i) => v !== expected.rgb[i]);
+  assert.ok(differ < 0, `${what}: first differing pixel at ` +
+            `(${(differ / 3 | 0) % expected.width}, ${(differ / 3 | 0) / expected.width | 0})`);
+}
+
+// The page's run of the same options: each shot's canvas, then the end's status.
+async function pageRun(query, times) {
+  const { page, errors } = await openPage({ ...query, speed: "max", shot: times.join(",") });
+  const pictures = [];
+  let state = await settle(page);
+  while (state.state === "paused") {
+    pictures.push(await canvasPicture(page));
+    await resume(page);
+    state = await settle(page);
+  }
+  await page.close();
+  assert.deepEqual(errors, []);
+  return { status: state.status, pictures, messages: state.messages };
+}
+
+async function assertPageMatchesNative(query, nativeOptions, program, times, what) {
+  const native = nativeRun(program, nativeOptions, times);
+  const web = await pageRun(query, times);
+  assert.equal(web.status, native.status, `${what}: exit status (${web.messages.join(" / ")})`);
+  const taken = native.pictures.filter(p => p);
+  assert.equal(web.pictures.length, taken.length, `${what}: shots taken`);
+  taken.forEach((p, i) => assertSamePicture(web.pictures[i], p, `${what} at ${times[i]} s`));
+}
+
+// ---- the cases ------------------------------------------------------------------------------
+const demoDrive = `--drive-c=${join(sourceDir, "tests/data")}`;
+
+if (group === "demo") {
+  test("the show at fixed virtual times, pixel for pixel the native run's", async () => {
+    const clock = "12:00:00";
+    await assertPageMatchesNative({ program: "demo", clock, keys: "5:Space,7:x" },
+                                  [`--clock=${clock}`, "--keys=5:Space,7:x", demoDrive], "demo",
+                                  [0.5, 2, 4.25], "the show");
+  });
+
+  test("the epilogue: the typed art file, the same exit status", async () => {
+    const clock = "23:59:58";
+    await assertPageMatchesNative({ program: "demo", clock, keys: "1:Enter,3:q" },
+                                  [`--clock=${clock}`, "--keys=1:Enter,3:q", demoDrive], "demo",
+                                  [2.5], "the epilogue");
+  });
+}
+
+if (group === "showpic") {
+  test("showpic on every machine: the picture and the exit status of the native run", async () => {
+    for (const machine of machines)
+      await assertPageMatchesNative({ program: "showpic", machine, keys: "1.2:Esc" },
+                                    [`--machine=${machine}`, "--keys=1.2:Esc"], "showpic", [1],
+                                    machine);
+  });
+
+  test("showpic's switches and its usage text in the console panel", async () => {
+    const { page } = await openPage({ program: "showpic", args: "?" });
+    const state = await settle(page);
+    const native = spawnSync(join(nativeDir, "showpic"), ["--headless", "--console=text", "?"],
+                             { encoding: "latin1" });
+    assert.equal(state.status, native.status);
+    assert.equal(state.console, native.stdout);
+    assert.equal(await page.locator("#console").textContent(), native.stdout);
+    await page.close();
+  });
+}
+
+// Drops a file on the page as the user's drag from the desktop would.
+async function dropFile(page, name, bytes) {
+  const transfer = await page.evaluateHandle(({ name, data }) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], name));
+    return transfer;
+  }, { name, data: Array.from(bytes) });
+  await page.dispatchEvent("main", "drop", { dataTransfer: transfer });
+}
+
+if (group === "page") {
+  test("a dropped picture file is shown as the native viewer shows it", async () => {
+    const picture = join(work, "MINE.EXE");
+    execFileSync(join(nativeDir, "makepicture"), ["-o", picture]);
+    const native = nativeRun("showpic", [`--picture=${picture}`, "--machine=vga", "--keys=1.2:x"],
+                             [1]);
+    const { page, errors } = await openPage({ program: "demo", machine: "vga", speed: "max",
+                                              keys: "1.2:x", shot: "1" });
+    await settle(page);
+    await dropFile(page, "MINE.EXE", readFileSync(picture));
+    let state = await settle(page, 2);
+    assert.equal(state.state, "paused");
+    assertSamePicture(await canvasPicture(page), native.pictures[0], "the dropped picture");
+    await resume(page);
+    state = await settle(page);
+    assert.equal(state.status, native.status);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("a bad dropped file gets a clear message, and the page goes on", async () => {
+    const { page, errors } = await openPage({ program: "showpic", machine: "vga", speed: "max",
+                                              keys: "1.2:x", shot: "1" });
+    await settle(page);
+    await dropFile(page, "BROKEN.EXE", Buffer.from("MZ this is no picture"));
+    const broken = await settle(page, 2);
+    assert.equal(broken.status, 65);
+    assert.match(await page.locator("#messages").textContent(), /^showpic: BROKEN\.EXE: /);
+    await dropFile(page, "NOTES.TXT", Buffer.from("<img src=x onerror=alert(1)>"));
+    assert.match(await page.locator("#messages").textContent(), /NOTES\.TXT: not a picture file/);
+    assert.equal(await page.locator("#messages img").count(), 0);
+    await dropFile(page, "GOOD.EXE", readFileSync(join(nativeDir, "SHOWPIC.EXE")));
+    const state = await settle(page, 3);
+    assert.equal(state.state, "paused");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("keys reach the program only while the canvas has the focus", async () => {
+    const { page, errors } = await openPage({ program: "showpic", machine: "vga" });
+    await page.waitForFunction(() => document.title.includes(" - "));
+    await page.locator("#args").click();
+    await page.keyboard.type("ab");
+    assert.equal(await page.locator("#args").inputValue(), "ab");
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.vpcTest.state), "running");
+    await page.locator("#screen").click();
+    await page.keyboard.press("q");
+    const state = await settle(page);
+    assert.equal(state.status, "q".charCodeAt(0));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
