@@ -190,8 +190,8 @@ if (group === "page") {
     const broken = await settle(page, 2);
     assert.equal(broken.status, 65);
     assert.match(await page.locator("#messages").textContent(), /^showpic: BROKEN\.EXE: /);
-    await dropFile(page, "NOTES.TXT", Buffer.from("<img src=x onerror=alert(1)>"));
-    assert.match(await page.locator("#messages").textContent(), /NOTES\.TXT: not a picture file/);
+    await dropFile(page, "<img src=x>.txt", Buffer.from("notes"));
+    assert.match(await page.locator("#messages").textContent(), /<img src=x>\.txt: not a picture/);
     assert.equal(await page.locator("#messages img").count(), 0);
     await dropFile(page, "GOOD.EXE", readFileSync(join(nativeDir, "SHOWPIC.EXE")));
     const state = await settle(page, 3);
