@@ -8,7 +8,7 @@
 //   canvas, as `--shot` takes it)
 // window.vpcTest is the hook tests wait on: its state ("running", "paused" at a shot,
 // "ended"), how many runs began, the virtual second of the last pause, the exit status, the
-// messages and the console's text.
+// messages and the console's text, and when the page first drew a picture (ms since load).
 "use strict";
 
 const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
@@ -25,7 +25,7 @@ const context = canvas.getContext("2d");
 
 const hook = window.vpcTest = {
   state: "loading", runs: 0, virtualSeconds: 0, shot: null, status: null, messages: [],
-  console: "",
+  console: "", firstFrameMs: null,
   resume() {},
 };
 
@@ -134,6 +134,7 @@ function pageFor(run) {
         fitCanvas();
       }
       context.putImageData(new ImageData(data, width, height), 0, 0);
+      if (hook.firstFrameMs === null) hook.firstFrameMs = performance.now();
     },
     setTitle(title) {
       if (run === currentRun) document.title = title;
