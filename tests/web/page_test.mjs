@@ -4,13 +4,13 @@
 //
 //   node page_test.mjs NATIVE_BUILD_DIR PAGE_DIR GROUP     GROUP: demo, showpic or page
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
-import { readPng } from "./png.mjs";
+import { readPng, writePng } from "./png.mjs";
 import { serve } from "./serve.mjs";
 
 const [nativeDir, pageDir, group] = process.argv.slice(2).map((a, i) => i < 2 ? resolve(a) : a);
@@ -191,7 +191,9 @@ if (group === "page") {
     assert.equal(broken.status, 65);
     assert.match(await page.locator("#messages").textContent(), /^showpic: BROKEN\.EXE: /);
     await dropFile(page, "<img src=x>.txt", Buffer.from("notes"));
-    assert.match(await page.locator("#messages").textContent(), /<img src=x>\.txt: not a picture/);
+    await page.waitForFunction(() => window.vpcTest.messages.length > 0);
+    assert.match(await page.locator("#messages").textContent(),
+                 /^<img src=x>\.txt: not an image the browser can read/);
     assert.equal(await page.locator("#messages img").count(), 0);
     await dropFile(page, "GOOD.EXE", readFileSync(join(nativeDir, "SHOWPIC.EXE")));
     const state = await settle(page, 3);
@@ -212,6 +214,73 @@ if (group === "page") {
     await page.keyboard.press("q");
     const state = await settle(page);
     assert.equal(state.status, "q".charCodeAt(0));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+// A photo of many colours (more than libimagequant's histogram takes in one pass): smooth
+// gradients with a little seeded noise.
+function photoPng(width, height) {
+  const rgb = new Uint8Array(width * height * 3);
+  let seed = 12345;
+  const noise = () => ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 16) % 24;
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const at = (y * width + x) * 3;
+      rgb[at] = Math.min(255, x * 255 / width + noise());
+      rgb[at + 1] = Math.min(255, y * 255 / height + noise());
+      rgb[at + 2] = Math.min(255, (x + y) * 128 / (width + height) + 64 + noise());
+    }
+  return writePng(width, height, rgb);
+}
+
+if (group === "page") {
+  test("a dropped photo is converted as mkshowpic converts its pixels, shown and downloaded",
+       async () => {
+    const photo = join(work, "garden.png");
+    writeFileSync(photo, photoPng(200, 150));
+    const { page, errors } = await openPage({ program: "showpic", machine: "vga", speed: "max",
+                                              keys: "1.2:x", shot: "1" });
+    await settle(page);
+    await dropFile(page, "garden.png", readFileSync(photo));
+    await settle(page, 2);
+    const made = async () => page.evaluate(() => {
+      const base64 = bytes => btoa(Array.from(bytes, b => String.fromCharCode(b)).join(""));
+      const { photo, converted } = window.vpcTest;
+      return { width: photo.width, height: photo.height, rgba: base64(photo.rgba),
+               name: converted.name, bytes: base64(converted.bytes) };
+    });
+    const first = await made();
+    assert.equal(first.name, "GARDEN.EXE");
+    const pixels = join(work, "garden.rgba");
+    writeFileSync(pixels, Buffer.from(first.rgba, "base64"));
+    const native = (bits, dither) => {
+      const out = join(work, `native-${bits}-${dither}.EXE`);
+      execFileSync(join(nativeDir, "rgba_picture"),
+                   [first.width, first.height, bits, dither, 0, pixels, out].map(String));
+      return readFileSync(out);
+    };
+    assert.ok(Buffer.from(first.bytes, "base64").equals(native(8, 0)), "256 colours");
+    const fromFile = join(work, "mkshowpic.EXE");
+    execFileSync(join(nativeDir, "mkshowpic"), ["-o", fromFile, photo]);
+    assert.ok(Buffer.from(first.bytes, "base64").equals(readFileSync(fromFile)),
+              "the same bytes as mkshowpic's of the photo file");
+
+    const shown = nativeRun("showpic", [`--picture=${fromFile}`, "--machine=vga", "--keys=1.2:x"],
+                            [1]);
+    assertSamePicture(await canvasPicture(page), shown.pictures[0], "the converted photo");
+
+    const download = page.waitForEvent("download");
+    await page.locator("#download").click();
+    const saved = await (await download).path();
+    assert.ok(readFileSync(saved).equals(readFileSync(fromFile)), "the downloaded file");
+
+    await page.locator("#bits").selectOption("4");
+    await page.locator("#dither").check();
+    await settle(page, 4);
+    assert.ok(Buffer.from((await made()).bytes, "base64").equals(native(4, 1)),
+              "16 colours, dithered");
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -8,7 +8,8 @@
 //   canvas, as `--shot` takes it)
 // window.vpcTest is the hook tests wait on: its state ("running", "paused" at a shot,
 // "ended"), how many runs began, the virtual second of the last pause, the exit status, the
-// messages and the console's text, and when the page first drew a picture (ms since load).
+// messages and the console's text, and when the page first drew a picture (ms since load);
+// the last photo decoded (its name, size and RGBA pixels) and the picture made of it.
 "use strict";
 
 const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
@@ -18,14 +19,14 @@ const pictureNamePattern = /^[A-Za-z0-9_-][A-Za-z0-9._-]*$/;
 const elements = {};
 for (const id of ["program", "picture-file", "machine", "args", "run", "scale", "aspect",
                   "fullscreen", "screenshot", "screen", "screen-area", "console", "messages",
-                  "status"])
+                  "status", "photo", "photo-file", "bits", "dither", "run-length", "download"])
   elements[id] = document.getElementById(id);
 const canvas = elements.screen;
 const context = canvas.getContext("2d");
 
 const hook = window.vpcTest = {
   state: "loading", runs: 0, virtualSeconds: 0, shot: null, status: null, messages: [],
-  console: "", firstFrameMs: null,
+  console: "", firstFrameMs: null, photo: null, converted: null,
   resume() {},
 };
 
@@ -192,10 +193,10 @@ function commandLine(settings) {
   return args;
 }
 
-async function startRun(settings) {
+async function startRun(settings, freshPanels = true) {
   const run = { program: settings.program, keys: [] };
   currentRun = run;
-  clearPanels();
+  if (freshPanels) clearPanels();
   Object.assign(hook, { state: "running", shot: null, status: null, virtualSeconds: 0 });
   ++hook.runs;
   setStatus(`${run.program} running`);
@@ -288,13 +289,92 @@ async function runFromControls() {
 // A picture file of the user's own (chosen or dropped): shown by the viewer on the chosen
 // machine. Whether it is one the viewer's loader says (a clear message, exit status 65).
 async function runPictureFile(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  elements.program.value = "picture";
   const name = /^[A-Za-z0-9_-]{1,8}\.EXE$/i.test(file.name) ? file.name.toUpperCase() : "PICTURE.EXE";
+  await runPictureBytes(name, new Uint8Array(await file.arrayBuffer()));
+}
+
+async function runPictureBytes(name, bytes) {
+  elements.program.value = "picture";
   const settings = { ...settingsFromControls(), program: "showpic", pictureName: name,
                      pictureBytes: bytes };
-  await startRun(settings);
+  await startRun(settings, false);
   canvas.focus();
+}
+
+// ---- a photo as a picture: the browser decodes it, mkshowpic's core converts it -----------
+let converter = null;
+
+async function theConverter() {
+  converter ??= await createVpc({
+    noInitialRun: true,
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiate(files.wasm, imports).then(instance => done(instance));
+      return {};
+    },
+    printErr: text => message(text),
+  });
+  return converter;
+}
+
+// The photo's pixels as the browser shows them: upright by its EXIF orientation, in sRGB,
+// not premultiplied.
+async function decodePhoto(file) {
+  const bitmap = await createImageBitmap(file, { imageOrientation: "from-image",
+                                                 premultiplyAlpha: "none" });
+  const scratch = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const drawing = scratch.getContext("2d", { colorSpace: "srgb" });
+  drawing.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  const pixels = drawing.getImageData(0, 0, scratch.width, scratch.height, { colorSpace: "srgb" });
+  return { width: pixels.width, height: pixels.height, rgba: new Uint8Array(pixels.data.buffer) };
+}
+
+// The picture's DOS name: the photo's own, cut to 8 characters DOS allows, then .EXE.
+function pictureNameFor(photoName) {
+  const base = photoName.replace(/\.[^.]*$/, "").toUpperCase().replace(/[^A-Z0-9_-]/g, "");
+  return `${(base || "PHOTO").slice(0, 8)}.EXE`;
+}
+
+async function convertPhoto() {
+  const photo = hook.photo;
+  if (!photo) return;
+  const module = await theConverter();
+  const options = { bits: Number(elements.bits.value), dither: elements.dither.checked,
+                    runLength: elements["run-length"].checked };
+  const pixels = module._malloc(photo.rgba.length);
+  module.HEAPU8.set(photo.rgba, pixels);
+  const made = module._vpcMakePicture(pixels, photo.width, photo.height, options.bits,
+                                      options.dither ? 1 : 0, options.runLength ? 1 : 0);
+  module._free(pixels);
+  if (!made) {
+    hook.converted = null;
+    elements.download.hidden = true;
+    message(`${photo.name}: ${module.UTF8ToString(module._vpcRefusal())}`);
+    return;
+  }
+  const start = module._vpcPictureBytes();
+  const bytes = module.HEAPU8.slice(start, start + module._vpcPictureSize());
+  const name = pictureNameFor(photo.name);
+  hook.converted = { name, options, bytes };
+  URL.revokeObjectURL(elements.download.href);
+  elements.download.href = URL.createObjectURL(new Blob([bytes],
+                                                        { type: "application/octet-stream" }));
+  elements.download.download = name;
+  elements.download.textContent = `Download ${name} (${bytes.length} bytes)`;
+  elements.download.hidden = false;
+  await runPictureBytes(name, bytes);
+}
+
+async function takePhoto(file) {
+  clearPanels();
+  try {
+    hook.photo = { name: file.name, ...(await decodePhoto(file)) };
+  } catch (error) {
+    hook.photo = null;
+    message(`${file.name}: not an image the browser can read (${error.message || error.name})`);
+    return;
+  }
+  await convertPhoto();
 }
 
 // ---- controls -------------------------------------------------------------------------------
@@ -332,7 +412,15 @@ elements.screenshot.addEventListener("click", () => {
   }, "image/png");
 });
 
-// Drag and drop anywhere on the page: a picture file (.EXE) is viewed.
+elements.photo.addEventListener("click", () => elements["photo-file"].click());
+elements["photo-file"].addEventListener("change", () => {
+  const file = elements["photo-file"].files[0];
+  if (file) takePhoto(file);
+});
+for (const id of ["bits", "dither", "run-length"])
+  elements[id].addEventListener("change", convertPhoto);
+
+// Drag and drop anywhere on the page: a picture file (.EXE) is viewed, a photo converted.
 document.addEventListener("dragover", event => {
   event.preventDefault();
   document.body.classList.add("dragging");
@@ -344,10 +432,7 @@ document.addEventListener("drop", event => {
   const file = event.dataTransfer.files[0];
   if (!file) return;
   if (/\.exe$/i.test(file.name)) runPictureFile(file);
-  else {
-    clearPanels();
-    message(`${file.name}: not a picture file (a self-displaying picture ends in .EXE)`);
-  }
+  else takePhoto(file);
 });
 
 (async () => {

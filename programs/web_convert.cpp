@@ -1,0 +1,55 @@
+// The page's photo conversion: mkshowpic's conversion core on the RGBA pixels the browser
+// decoded (createImageBitmap), the picture file's bytes kept for the page to fetch.
+#include "tools/mkshowpic/mkshowpic.h"
+
+#include <emscripten.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> made;
+std::string refusal;
+
+bool validBits(int bits) {
+    return bits == 1 || bits == 2 || bits == 3 || bits == 4 || bits == 8;
+}
+
+} // namespace
+
+// Makes the picture of `width` x `height` pixels of `rgba` (4 bytes each, rows top first):
+// 1 with the file ready (vpcPictureBytes, vpcPictureSize), 0 with the reason (vpcRefusal).
+extern "C" EMSCRIPTEN_KEEPALIVE int vpcMakePicture(const uint8_t* rgba, int width, int height,
+                                                   int bits, int dither, int runLength) {
+    made.clear();
+    mkshowpic::MakeOptions options;
+    options.bitsPerPixel = bits;
+    options.dither = dither != 0;
+    options.runLength = runLength != 0;
+    if (!validBits(bits)) {
+        refusal = "the colours must be 1, 2, 3, 4 or 8 bits";
+        return 0;
+    }
+    if (!mkshowpic::fitsTheFormat(width, height, options, refusal)) return 0;
+    mkshowpic::RgbaImage image{width, height, {}};
+    image.rgba.assign(rgba, rgba + std::size_t(width) * std::size_t(height) * 4);
+    std::optional<picture::PictureFile> file = mkshowpic::makePicture(image, options, refusal);
+    if (!file) return 0;
+    std::optional<std::vector<uint8_t>> bytes = picture::writePictureFile(*file, refusal);
+    if (!bytes) return 0;
+    made = std::move(*bytes);
+    return 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* vpcPictureBytes() {
+    return made.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int vpcPictureSize() {
+    return int(made.size());
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vpcRefusal() {
+    return refusal.c_str();
+}
