@@ -47,11 +47,11 @@ class CanvasShots : public ShotSink {
 bool loadPackedFonts(FontSets& fonts, std::string& error) {
     std::string path = std::string(webFontDirectory) + "/" + fontPackFile;
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (!in.eof() && !in.good()) {
-        error = "cannot read " + path;
+    if (!in) {
+        error = "cannot open " + path + " (the page loads it beside itself)";
         return false;
     }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     if (!unpackFontSets(bytes, fonts, error)) {
         error = path + ": " + error;
         return false;
