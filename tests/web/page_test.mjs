@@ -285,3 +285,43 @@ if (group === "page") {
     await page.close();
   });
 }
+
+if (group === "page") {
+  test("the controls: the machine, whole scales, 4:3, and a screenshot of the canvas",
+       async () => {
+    const { page, errors } = await openPage({ program: "demo", speed: "max", shot: "1" });
+    await settle(page);
+    const size = () => page.evaluate(() => {
+      const canvas = document.getElementById("screen");
+      const area = document.getElementById("screen-area");
+      return { width: canvas.width, height: canvas.height, shownWidth: canvas.clientWidth,
+               shownHeight: canvas.clientHeight, roomWidth: area.clientWidth,
+               roomHeight: area.clientHeight };
+    });
+    let s = await size();
+    // 320 x 200 at the largest whole scale that fits, the border aside.
+    const scale = (s.shownWidth) / s.width;
+    assert.ok(Number.isInteger(scale) && scale >= 2, `scale ${scale}`);
+    assert.equal(s.shownHeight, s.height * scale);
+    assert.ok(s.width * (scale + 1) > s.roomWidth - 8 || s.height * (scale + 1) > s.roomHeight - 40);
+    await page.locator("#aspect").check();
+    s = await size();
+    assert.equal(s.shownHeight * 4, s.shownWidth * 3, "4:3");
+    await page.locator("#scale").selectOption("1");
+    s = await size();
+    assert.deepEqual([s.shownWidth, s.shownHeight], [320, 240]);
+
+    const download = page.waitForEvent("download");
+    await page.locator("#screenshot").click();
+    const shot = readPng(readFileSync(await (await download).path()));
+    assertSamePicture(await canvasPicture(page), shot, "the screenshot");
+    assert.equal((await download).suggestedFilename(), "screenshot-001.png");
+
+    await page.locator("#machine").selectOption("ega");
+    await settle(page, 2);
+    assert.match(await page.title(), /^demo on ega/);
+    assert.match(page.url(), /machine=ega/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
