@@ -18,19 +18,21 @@ bool validBits(int bits) {
 
 } // namespace
 
-// Makes the picture of `width` x `height` pixels of `rgba` (4 bytes each, rows top first):
-// 1 with the file ready (vpcPictureBytes, vpcPictureSize), 0 with the reason (vpcRefusal).
+// Makes the picture of `width` x `height` pixels of `rgba` (4 bytes each, rows top first),
+// its lines stored as `encoding` names them ("raw", "rle", "auto"): 1 with the file ready
+// (vpcPictureBytes, vpcPictureSize), 0 with the reason (vpcRefusal).
 extern "C" EMSCRIPTEN_KEEPALIVE int vpcMakePicture(const uint8_t* rgba, int width, int height,
-                                                   int bits, int dither, int runLength) {
+                                                   int bits, int dither, const char* encoding) {
     made.clear();
     mkshowpic::MakeOptions options;
     options.bitsPerPixel = bits;
     options.dither = dither != 0;
-    options.runLength = runLength != 0;
-    if (!validBits(bits)) {
-        refusal = "the colours must be 1, 2, 3, 4 or 8 bits";
+    std::optional<mkshowpic::Encoding> lines = mkshowpic::encodingNamed(encoding);
+    if (!validBits(bits) || !lines) {
+        refusal = "the colours must be 1, 2, 3, 4 or 8 bits, the lines raw, rle or auto";
         return 0;
     }
+    options.encoding = *lines;
     if (!mkshowpic::fitsTheFormat(width, height, options, refusal)) return 0;
     mkshowpic::RgbaImage image{width, height, {}};
     image.rgba.assign(rgba, rgba + std::size_t(width) * std::size_t(height) * 4);

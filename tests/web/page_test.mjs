@@ -258,7 +258,7 @@ if (group === "page") {
     const native = (bits, dither) => {
       const out = join(work, `native-${bits}-${dither}.EXE`);
       execFileSync(join(nativeDir, "rgba_picture"),
-                   [first.width, first.height, bits, dither, 0, pixels, out].map(String));
+                   [first.width, first.height, bits, dither, "auto", pixels, out].map(String));
       return readFileSync(out);
     };
     assert.ok(Buffer.from(first.bytes, "base64").equals(native(8, 0)), "256 colours");

@@ -1,6 +1,6 @@
 // build/rgba_picture: mkshowpic's conversion core on raw RGBA pixels, natively, for the web
 // page's tests to hold the page's converted photos to.
-//   rgba_picture WIDTH HEIGHT BITS DITHER(0|1) RUN_LENGTH(0|1) PIXELS.rgba OUT.EXE
+//   rgba_picture WIDTH HEIGHT BITS DITHER(0|1) raw|rle|auto PIXELS.rgba OUT.EXE
 #include "tools/mkshowpic/mkshowpic.h"
 
 #include <cstdio>
@@ -11,14 +11,19 @@
 
 int main(int argc, char** argv) {
     if (argc != 8) {
-        std::fprintf(stderr, "usage: rgba_picture WIDTH HEIGHT BITS DITHER RUN_LENGTH IN OUT\n");
+        std::fprintf(stderr, "usage: rgba_picture WIDTH HEIGHT BITS DITHER LINES IN OUT\n");
         return 64;
     }
     mkshowpic::RgbaImage image{std::atoi(argv[1]), std::atoi(argv[2]), {}};
     mkshowpic::MakeOptions options;
     options.bitsPerPixel = std::atoi(argv[3]);
     options.dither = std::atoi(argv[4]) != 0;
-    options.runLength = std::atoi(argv[5]) != 0;
+    std::optional<mkshowpic::Encoding> lines = mkshowpic::encodingNamed(argv[5]);
+    if (!lines) {
+        std::fprintf(stderr, "rgba_picture: the lines are raw, rle or auto\n");
+        return 64;
+    }
+    options.encoding = *lines;
     std::ifstream in(argv[6], std::ios::binary);
     image.rgba.assign(std::istreambuf_iterator<char>(in), {});
     if (image.width <= 0 || image.height <= 0 ||

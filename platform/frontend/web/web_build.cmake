@@ -70,7 +70,8 @@ set_property(TARGET imagequant PROPERTY COMPILE_OPTIONS -w -fno-exceptions)
 set_property(TARGET imagequant PROPERTY C_STANDARD 99)
 target_include_directories(imagequant SYSTEM PUBLIC ${VPC_IMAGEQUANT_DIR})
 vpc_carry_file(showpic_picture_file showpicViewer ${VPC_NATIVE_DIR}/dos/VIEWER.BIN)
-add_library(mkshowpic_core STATIC tools/mkshowpic/mkshowpic.cpp tools/mkshowpic/reduce.cpp)
+add_library(mkshowpic_core STATIC tools/mkshowpic/mkshowpic.cpp tools/mkshowpic/reduce.cpp
+            tools/mkshowpic/encoding.cpp)
 target_compile_definitions(mkshowpic_core PRIVATE VPC_VERSION="${PROJECT_VERSION}")
 target_link_libraries(mkshowpic_core PUBLIC showpic_picture_file imagequant)
 
@@ -83,7 +84,7 @@ target_link_options(vpc PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=${VPC_WEB_ASYNC_IMPORTS} -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE -sEXPORT_NAME=createVpc -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
-  -sENVIRONMENT=web -sFILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=['callMain','FS','UTF8ToString']
+  -sENVIRONMENT=web -sFILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=['callMain','FS','UTF8ToString','ccall']
   -sEXPORTED_FUNCTIONS=['_main','_malloc','_free']
   -sDISABLE_EXCEPTION_CATCHING=0)
 set_target_properties(vpc PROPERTIES SUFFIX ".js")

@@ -19,7 +19,7 @@ const pictureNamePattern = /^[A-Za-z0-9_-][A-Za-z0-9._-]*$/;
 const elements = {};
 for (const id of ["program", "picture-file", "machine", "args", "run", "scale", "aspect",
                   "fullscreen", "screenshot", "screen", "screen-area", "console", "messages",
-                  "status", "photo", "photo-file", "bits", "dither", "run-length", "download"])
+                  "status", "photo", "photo-file", "bits", "dither", "lines", "download"])
   elements[id] = document.getElementById(id);
 const canvas = elements.screen;
 const context = canvas.getContext("2d");
@@ -340,11 +340,13 @@ async function convertPhoto() {
   if (!photo) return;
   const module = await theConverter();
   const options = { bits: Number(elements.bits.value), dither: elements.dither.checked,
-                    runLength: elements["run-length"].checked };
+                    lines: elements.lines.value };
   const pixels = module._malloc(photo.rgba.length);
   module.HEAPU8.set(photo.rgba, pixels);
-  const made = module._vpcMakePicture(pixels, photo.width, photo.height, options.bits,
-                                      options.dither ? 1 : 0, options.runLength ? 1 : 0);
+  const made = module.ccall("vpcMakePicture", "number",
+                            ["number", "number", "number", "number", "number", "string"],
+                            [pixels, photo.width, photo.height, options.bits,
+                             options.dither ? 1 : 0, options.lines]);
   module._free(pixels);
   if (!made) {
     hook.converted = null;
@@ -417,7 +419,7 @@ elements["photo-file"].addEventListener("change", () => {
   const file = elements["photo-file"].files[0];
   if (file) takePhoto(file);
 });
-for (const id of ["bits", "dither", "run-length"])
+for (const id of ["bits", "dither", "lines"])
   elements[id].addEventListener("change", convertPhoto);
 
 // Drag and drop anywhere on the page: a picture file (.EXE) is viewed, a photo converted.
