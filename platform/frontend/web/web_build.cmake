@@ -28,6 +28,10 @@ foreach(made cp437.fonts SHOWPIC.EXE dos/VIEWER.BIN)
   endif()
 endforeach()
 
+if(NOT VPC_SOFT_REALS)
+  message(FATAL_ERROR "the web page needs -DVPC_SOFT_REALS=ON (the web preset sets it)")
+endif()
+
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
