@@ -150,6 +150,33 @@ if (group === "showpic") {
     assert.equal(await page.locator("#console").textContent(), native.stdout);
     await page.close();
   });
+
+  test("runs by URL: a picture beside the page with switches, and values refused", async () => {
+    const cases = [
+      { query: { picture: "SHOWPIC.EXE", args: "/VER" },
+        native: [`--picture=${join(nativeDir, "SHOWPIC.EXE")}`, "/VER"] },
+      { query: { machine: "nosuch" }, native: ["--machine=nosuch"] },
+      { query: { keys: "1:NoSuchKey" }, native: ["--keys=1:NoSuchKey"] },
+    ];
+    for (const { query, native: options } of cases) {
+      const { page, errors } = await openPage({ program: "showpic", ...query });
+      const state = await settle(page);
+      const native = spawnSync(join(nativeDir, "showpic"), ["--headless", "--console=text", ...options],
+                               { encoding: "latin1" });
+      assert.equal(state.status, native.status, JSON.stringify(query));
+      assert.equal(state.console, native.stdout, JSON.stringify(query));
+      assert.equal(state.messages[0] ?? "", native.stderr.split("\n")[0], JSON.stringify(query));
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+    for (const picture of ["../index.html", "NOSUCH.EXE"]) {
+      const { page } = await openPage({ program: "showpic", picture });
+      await page.waitForFunction(() => window.vpcTest.state === "failed");
+      assert.match((await page.evaluate(() => window.vpcTest.messages))[0],
+                   new RegExp(`^picture=${picture.replace(/\./g, "\\.")}: `));
+      await page.close();
+    }
+  });
 }
 
 // Drops a file on the page as the user's drag from the desktop would.
