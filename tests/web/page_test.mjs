@@ -130,6 +130,24 @@ if (group === "demo") {
                                   [`--clock=${clock}`, "--keys=1:Enter,3:q", demoDrive], "demo",
                                   [2.5], "the epilogue");
   });
+
+  test("the epilogue's art file in the console panel, placed and coloured as it says", async () => {
+    const { page, errors } = await openPage({ program: "demo", clock: "23:59:58", speed: "max",
+                                              keys: "1:Enter", shot: "2.5" });
+    await settle(page);
+    await page.waitForFunction(() => window.vpcTest.consoleRows().length >= 14);
+    const rows = await page.evaluate(() => window.vpcTest.consoleRows());
+    const blanks = n => " ".repeat(n);
+    assert.equal(rows[1], `${blanks(15)}╔${"═".repeat(46)}╗`);
+    assert.equal(rows[3], `${blanks(15)}║${blanks(8)}Greetings from the virtual PC!${blanks(8)}║`);
+    assert.equal(rows[12], `${blanks(26)}│     press any key      │`);
+    const colours = await page.evaluate(() => [...document.querySelectorAll("#console span")]
+        .filter(s => /Greetings|press any key/.test(s.textContent))
+        .map(s => s.className));
+    assert.deepEqual(colours, ["f14 b1", "f15 b4"]); // bold yellow on blue; bold white on red
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 }
 
 if (group === "showpic") {
@@ -143,11 +161,14 @@ if (group === "showpic") {
   test("showpic's switches and its usage text in the console panel", async () => {
     const { page } = await openPage({ program: "showpic", args: "?" });
     const state = await settle(page);
-    const native = spawnSync(join(nativeDir, "showpic"), ["--headless", "--console=text", "?"],
-                             { encoding: "latin1" });
-    assert.equal(state.status, native.status);
-    assert.equal(state.console, native.stdout);
-    assert.equal(await page.locator("#console").textContent(), native.stdout);
+    const native = console => spawnSync(join(nativeDir, "showpic"),
+                                        ["--headless", `--console=${console}`, "?"],
+                                        { encoding: "utf8" });
+    assert.equal(state.status, native("ansi").status);
+    assert.equal(state.console, native("ansi").stdout);
+    const lines = native("text").stdout.split("\r\n").map(l => l.trimEnd());
+    while (lines.at(-1) === "") lines.pop();
+    assert.deepEqual(await page.evaluate(() => window.vpcTest.consoleRows()), lines);
     await page.close();
   });
 
@@ -161,8 +182,8 @@ if (group === "showpic") {
     for (const { query, native: options } of cases) {
       const { page, errors } = await openPage({ program: "showpic", ...query });
       const state = await settle(page);
-      const native = spawnSync(join(nativeDir, "showpic"), ["--headless", "--console=text", ...options],
-                               { encoding: "latin1" });
+      const native = spawnSync(join(nativeDir, "showpic"), ["--headless", "--console=ansi", ...options],
+                               { encoding: "utf8" });
       assert.equal(state.status, native.status, JSON.stringify(query));
       assert.equal(state.console, native.stdout, JSON.stringify(query));
       assert.equal(state.messages[0] ?? "", native.stderr.split("\n")[0], JSON.stringify(query));

@@ -8,7 +8,8 @@
 //   canvas, as `--shot` takes it)
 // window.vpcTest is the hook tests wait on: its state ("running", "paused" at a shot,
 // "ended"), how many runs began, the virtual second of the last pause, the exit status, the
-// messages and the console's text, and when the page first drew a picture (ms since load);
+// messages and the console's output (with its ANSI sequences) and the rows of the console's
+// screen (`consoleRows()`), and when the page first drew a picture (ms since load);
 // the last photo decoded (its name, size and RGBA pixels) and the picture made of it.
 "use strict";
 
@@ -22,12 +23,15 @@ for (const id of ["program", "picture-file", "machine", "args", "run", "scale", 
                   "status", "photo", "photo-file", "bits", "dither", "lines", "download"])
   elements[id] = document.getElementById(id);
 const canvas = elements.screen;
+const consoleScreen = new AnsiScreen(elements.console);
+let consoleDrawPending = false;
 const context = canvas.getContext("2d");
 
 const hook = window.vpcTest = {
   state: "loading", runs: 0, virtualSeconds: 0, shot: null, status: null, messages: [],
   console: "", firstFrameMs: null, photo: null, converted: null,
   resume() {},
+  consoleRows: () => consoleScreen.text(),
 };
 
 // ---- files the runs share -------------------------------------------------------------------
@@ -56,7 +60,7 @@ function message(text) {
 }
 
 function clearPanels() {
-  elements.console.textContent = "";
+  consoleScreen.reset();
   elements.messages.textContent = "";
   hook.messages = [];
   hook.console = "";
@@ -167,7 +171,13 @@ function pageFor(run) {
     console(text) {
       if (run !== currentRun) return;
       hook.console += text;
-      elements.console.append(document.createTextNode(text));
+      consoleScreen.write(text);
+      if (consoleDrawPending) return;
+      consoleDrawPending = true;
+      requestAnimationFrame(() => {
+        consoleDrawPending = false;
+        consoleScreen.draw();
+      });
     },
     ended(status) {
       if (run !== currentRun) return;
@@ -179,7 +189,7 @@ function pageFor(run) {
 
 // The run's command line: the program, then host options as the Linux programs take them.
 function commandLine(settings) {
-  const args = [settings.program === "demo" ? "demo" : "showpic", "--console=text",
+  const args = [settings.program === "demo" ? "demo" : "showpic", "--console=ansi",
                 "--drive-c=/c"];
   if (settings.machine) args.push(`--machine=${settings.machine}`);
   if (settings.clock) args.push(`--clock=${settings.clock}`);
