@@ -335,7 +335,7 @@ if (group === "page") {
 }
 
 if (group === "page") {
-  test("the controls: the machine, whole scales, 4:3, and a screenshot of the canvas",
+  test("the controls: the machine, whole scales, 4:3, full screen, a screenshot of the canvas",
        async () => {
     const { page, errors } = await openPage({ program: "demo", speed: "max", shot: "1" });
     await settle(page);
@@ -364,6 +364,15 @@ if (group === "page") {
     const shot = readPng(readFileSync(await (await download).path()));
     assertSamePicture(await canvasPicture(page), shot, "the screenshot");
     assert.equal((await download).suggestedFilename(), "screenshot-001.png");
+
+    await page.locator("#scale").selectOption("fit");
+    await page.locator("#fullscreen").click();
+    await page.waitForFunction(() => document.fullscreenElement?.id === "screen-area");
+    await page.waitForFunction(() => document.activeElement?.id === "screen");
+    s = await size();
+    assert.ok(s.shownWidth > 640, `full screen scale: ${s.shownWidth}`); // the whole screen's
+    await page.evaluate(() => document.exitFullscreen()); // the browser's Esc
+    await page.waitForFunction(() => document.fullscreenElement === null);
 
     await page.locator("#machine").selectOption("ega");
     await settle(page, 2);
