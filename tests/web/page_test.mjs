@@ -382,3 +382,45 @@ if (group === "page") {
     await page.close();
   });
 }
+
+// A JPEG of `width` x `height` made by the browser, with an EXIF orientation put in after its
+// start: 6 means the camera was turned, the picture is to be shown turned a quarter right.
+async function turnedJpeg(page, width, height) {
+  const jpeg = Buffer.from(await page.evaluate(async ({ width, height }) => {
+    const canvas = new OffscreenCanvas(width, height);
+    const drawing = canvas.getContext("2d");
+    drawing.fillStyle = "#c04010";
+    drawing.fillRect(0, 0, width, height);
+    drawing.fillStyle = "#20a0f0";
+    drawing.fillRect(0, 0, width / 4, height / 2);
+    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality: 0.95 });
+    return Array.from(new Uint8Array(await blob.arrayBuffer()));
+  }, { width, height }));
+  const tiff = Buffer.from([0x4D, 0x4D, 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1,
+                            0, 6, 0, 0, 0, 0, 0, 0]);
+  const body = Buffer.concat([Buffer.from("Exif\0\0", "latin1"), tiff]);
+  const app1 = Buffer.concat([Buffer.from([0xFF, 0xE1, (body.length + 2) >> 8,
+                                           (body.length + 2) & 0xFF]), body]);
+  return Buffer.concat([jpeg.subarray(0, 2), app1, jpeg.subarray(2)]);
+}
+
+if (group === "page") {
+  test("a photo is turned upright by its EXIF orientation before it is converted", async () => {
+    const { page, errors } = await openPage({ program: "showpic", machine: "vga", speed: "max",
+                                              keys: "1.2:x", shot: "1" });
+    await settle(page);
+    await dropFile(page, "turned.jpg", await turnedJpeg(page, 64, 32));
+    await settle(page, 2);
+    const photo = await page.evaluate(() => {
+      const { photo, converted } = window.vpcTest;
+      return { width: photo.width, height: photo.height, top: Array.from(photo.rgba.slice(0, 4)),
+               name: converted.name };
+    });
+    assert.deepEqual([photo.width, photo.height], [32, 64]);
+    // The blue corner, top left in the file, is top right once turned a quarter right.
+    assert.ok(photo.top[0] > 150 && photo.top[2] < 100, `top left ${photo.top}`);
+    assert.equal(photo.name, "TURNED.EXE");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
