@@ -45,6 +45,8 @@ target_include_directories(vpc_platform PUBLIC ${CMAKE_SOURCE_DIR})
 set(VPC_WEB_FRONTEND_SOURCES ${VPC_FRONTEND_SOURCES})
 list(FILTER VPC_WEB_FRONTEND_SOURCES EXCLUDE REGEX
      "/platform/frontend/(png_file|screenshot_files|desktop_host)\\.cpp$")
+set_source_files_properties(platform/frontend/runner.cpp PROPERTIES
+                            COMPILE_DEFINITIONS VPC_VERSION="${PROJECT_VERSION}")
 file(GLOB VPC_WEB_FRONTEND_PAGE_SOURCES CONFIGURE_DEPENDS platform/frontend/web/*.cpp)
 add_library(vpc_frontend STATIC ${VPC_WEB_FRONTEND_SOURCES} ${VPC_WEB_FRONTEND_PAGE_SOURCES})
 target_link_libraries(vpc_frontend PUBLIC vpc_platform)
