@@ -135,8 +135,7 @@ int32_t RoundToInt32(Real value) {
 
 float ToSingle(Real value) {
     float single = float(value);
-    if (Finite(value) && !Finite(single))
-        RunTimeError(error::overflow, DEMO_RETURN_ADDRESS());
+    if (Finite(value) && !Finite(single)) RunTimeError(error::overflow, DEMO_RETURN_ADDRESS());
     return single;
 }
 

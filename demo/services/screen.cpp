@@ -144,8 +144,7 @@ void RequireScreen(const void* failingCall) {
 void SetMode(int16_t mode) {
     if (mode == graphicsMode) {
         // Without a VGA there is no Screen to show.
-        if (!layer::startup.vga)
-            RunTimeError(error::illegalFunctionCall, DEMO_RETURN_ADDRESS());
+        if (!layer::startup.vga) RunTimeError(error::illegalFunctionCall, DEMO_RETURN_ADDRESS());
         ShowScreen();
     } else if (mode == textMode) {
         ShowText();
