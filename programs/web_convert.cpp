@@ -1,5 +1,6 @@
 // The page's photo conversion: mkshowpic's conversion core on the RGBA pixels the browser
 // decoded (createImageBitmap), the picture file's bytes kept for the page to fetch.
+#include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/mkshowpic.h"
 
 #include <emscripten.h>
@@ -17,6 +18,14 @@ bool validBits(int bits) {
 }
 
 } // namespace
+
+// The page makes pictures for no target screen, so it fits no image to one: libvips, which
+// resamples for the desktop's mkshowpic, is not here.
+std::optional<mkshowpic::RgbaImage> mkshowpic::resampleForScreen(const RgbaImage&, const Placement&,
+                                                                 std::string& error) {
+    error = "the page fits no image to a screen";
+    return std::nullopt;
+}
 
 // Makes the picture of `width` x `height` pixels of `rgba` (4 bytes each, rows top first),
 // its lines stored as `encoding` names them ("raw", "rle", "auto"): 1 with the file ready

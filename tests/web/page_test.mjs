@@ -311,7 +311,8 @@ if (group === "page") {
     };
     assert.ok(Buffer.from(first.bytes, "base64").equals(native(8, 0)), "256 colours");
     const fromFile = join(work, "mkshowpic.EXE");
-    execFileSync(join(nativeDir, "mkshowpic"), ["-o", fromFile, photo]);
+    // --bits alone: the image 1:1, for no target screen, as the page makes pictures.
+    execFileSync(join(nativeDir, "mkshowpic"), ["--bits=8", "-o", fromFile, photo]);
     assert.ok(Buffer.from(first.bytes, "base64").equals(readFileSync(fromFile)),
               "the same bytes as mkshowpic's of the photo file");
 

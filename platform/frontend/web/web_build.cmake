@@ -64,8 +64,8 @@ vpc_program_code(showpic_program)
 add_library(showpic_picture_file STATIC ${SHOWPIC_FILE_SOURCES} platform/files/output_file.cpp)
 target_include_directories(showpic_picture_file PUBLIC ${CMAKE_SOURCE_DIR})
 
-# mkshowpic's conversion core (not its image import, which is libvips's): the page decodes
-# photos itself. libimagequant single-threaded and without SSE, as WebAssembly has neither.
+# mkshowpic's conversion core (not its image import and resampling, which are libvips's): the
+# page decodes photos itself and makes pictures of them as they are, for no target screen. libimagequant single-threaded and without SSE, as WebAssembly has neither.
 enable_language(C)
 set(VPC_IMAGEQUANT_DIR ${VPC_WEB_SOURCES}/libimagequant)
 add_library(imagequant STATIC ${VPC_IMAGEQUANT_DIR}/blur.c ${VPC_IMAGEQUANT_DIR}/kmeans.c
@@ -76,8 +76,11 @@ set_property(TARGET imagequant PROPERTY COMPILE_OPTIONS -w -fno-exceptions)
 set_property(TARGET imagequant PROPERTY C_STANDARD 99)
 target_include_directories(imagequant SYSTEM PUBLIC ${VPC_IMAGEQUANT_DIR})
 vpc_carry_file(showpic_picture_file showpicViewer ${VPC_NATIVE_DIR}/dos/VIEWER.BIN)
-add_library(mkshowpic_core STATIC tools/mkshowpic/mkshowpic.cpp tools/mkshowpic/reduce.cpp
-            tools/mkshowpic/encoding.cpp)
+set(VPC_WEB_MKSHOWPIC_SOURCES)
+foreach(name mkshowpic reduce encoding fit target target_picture palette dither)
+  list(APPEND VPC_WEB_MKSHOWPIC_SOURCES tools/mkshowpic/${name}.cpp)
+endforeach()
+add_library(mkshowpic_core STATIC ${VPC_WEB_MKSHOWPIC_SOURCES})
 target_compile_definitions(mkshowpic_core PRIVATE VPC_VERSION="${PROJECT_VERSION}")
 target_link_libraries(mkshowpic_core PUBLIC showpic_picture_file imagequant)
 
