@@ -60,7 +60,7 @@ bool FarEnd(int16_t start, uint32_t length, int16_t& end) {
 
 void CaptureBlock(int16_t x1, int16_t y1, int16_t x2, int16_t y2, BlockArray array,
                   int16_t element) {
-    const void* failingCall = __builtin_return_address(0);
+    const void* failingCall = DEMO_RETURN_ADDRESS();
     layer::RequireScreen(failingCall);
     GraphicsCursor = {x2, y2};
     int32_t left = x1 < x2 ? x1 : x2;
@@ -80,7 +80,7 @@ void CaptureBlock(int16_t x1, int16_t y1, int16_t x2, int16_t y2, BlockArray arr
 }
 
 void DrawBlock(int16_t x, int16_t y, ConstBlockArray array, DrawMode mode, int16_t element) {
-    const void* failingCall = __builtin_return_address(0);
+    const void* failingCall = DEMO_RETURN_ADDRESS();
     layer::RequireScreen(failingCall);
     GraphicsCursor = {x, y};
     if (mode != DrawMode::Copy) RunTimeError(error::illegalFunctionCall, failingCall);

@@ -158,7 +158,7 @@ void DrawSteppedLine(LineEnd a, LineEnd b, StyledPen& pen) {
 } // namespace
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, uint16_t style) {
-    const void* failingCall = __builtin_return_address(0);
+    const void* failingCall = DEMO_RETURN_ADDRESS();
     layer::RequireScreen(failingCall);
     uint8_t pixel = colour == -1 ? layer::display.foreground : uint8_t(colour);
     GraphicsCursor = {x2, y2};

@@ -184,7 +184,7 @@ void StartProgram() {
     // The block shrinks to the program and then grows over all free memory.
     bool done;
     Resize(ResidentParagraphs(), done);
-    if (!done) RunTimeError(error::outOfMemory, __builtin_return_address(0));
+    if (!done) RunTimeError(error::outOfMemory, DEMO_RETURN_ADDRESS());
     TakeAllMemory();
     layer::RetakeSystemState();
 }

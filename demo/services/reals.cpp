@@ -122,26 +122,25 @@ Real Floor(Real value) {
 int16_t RoundToInt16(Real value) {
     Real nearest = RoundToNearest(value);
     if (!(nearest >= int16Low && nearest <= int16High))
-        RunTimeError(error::overflow, __builtin_return_address(0));
+        RunTimeError(error::overflow, DEMO_RETURN_ADDRESS());
     return StoredInt16(nearest);
 }
 
 int32_t RoundToInt32(Real value) {
     Real nearest = RoundToNearest(value);
     if (!(nearest >= int32Low && nearest <= int32High))
-        RunTimeError(error::overflow, __builtin_return_address(0));
+        RunTimeError(error::overflow, DEMO_RETURN_ADDRESS());
     return StoredInt32(nearest);
 }
 
 float ToSingle(Real value) {
     float single = float(value);
-    if (Finite(value) && !Finite(single))
-        RunTimeError(error::overflow, __builtin_return_address(0));
+    if (Finite(value) && !Finite(single)) RunTimeError(error::overflow, DEMO_RETURN_ADDRESS());
     return single;
 }
 
 Real Divide(Real dividend, Real divisor) {
-    if (divisor == 0) RunTimeError(error::divisionByZero, __builtin_return_address(0));
+    if (divisor == 0) RunTimeError(error::divisionByZero, DEMO_RETURN_ADDRESS());
     return dividend / divisor;
 }
 

@@ -144,13 +144,12 @@ void RequireScreen(const void* failingCall) {
 void SetMode(int16_t mode) {
     if (mode == graphicsMode) {
         // Without a VGA there is no Screen to show.
-        if (!layer::startup.vga)
-            RunTimeError(error::illegalFunctionCall, __builtin_return_address(0));
+        if (!layer::startup.vga) RunTimeError(error::illegalFunctionCall, DEMO_RETURN_ADDRESS());
         ShowScreen();
     } else if (mode == textMode) {
         ShowText();
     } else {
-        RunTimeError(error::illegalFunctionCall, __builtin_return_address(0));
+        RunTimeError(error::illegalFunctionCall, DEMO_RETURN_ADDRESS());
     }
 }
 
@@ -162,17 +161,17 @@ void WriteDac(int16_t index, int16_t red, int16_t green, int16_t blue) {
 }
 
 void PlotPixel(int16_t x, int16_t y, int16_t colour) {
-    layer::RequireScreen(__builtin_return_address(0));
+    layer::RequireScreen(DEMO_RETURN_ADDRESS());
     Plot(x, y, uint8_t(colour));
 }
 
 void ErasePixel(int16_t x, int16_t y) {
-    layer::RequireScreen(__builtin_return_address(0));
+    layer::RequireScreen(DEMO_RETURN_ADDRESS());
     Plot(x, y, layer::display.background);
 }
 
 int16_t ReadPixel(int16_t x, int16_t y) {
-    layer::RequireScreen(__builtin_return_address(0));
+    layer::RequireScreen(DEMO_RETURN_ADDRESS());
     if (Clipped(x, y)) return -1;
     return pc::read8(layer::screenSegment, PixelOffset(x, y));
 }

@@ -129,7 +129,7 @@ void ShowHardwareCursor() {
 } // namespace
 
 void RunShellCommand(Text command) {
-    const void* failingCall = __builtin_return_address(0);
+    const void* failingCall = DEMO_RETURN_ADDRESS();
     if (command.length < 0 || command.length > longestCommand)
         RunTimeError(error::illegalFunctionCall, failingCall);
     BuildTail(command);

@@ -35,6 +35,15 @@ void StartProgram();
 // is both input and output, then ends as EndProgram does.
 [[noreturn]] void RunTimeError(int16_t number, const void* failingCall);
 
+// The return address of the function it stands in, for RunTimeError. WebAssembly's code has
+// no addresses a program can read (a lookup through the host's stack trace costs a
+// millisecond a call); there the report names offset 0.
+#if defined(__wasm__)
+#define DEMO_RETURN_ADDRESS() static_cast<const void*>(nullptr)
+#else
+#define DEMO_RETURN_ADDRESS() __builtin_return_address(0)
+#endif
+
 namespace error {
 constexpr int16_t illegalFunctionCall = 5;
 constexpr int16_t overflow = 6;

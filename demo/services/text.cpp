@@ -106,7 +106,7 @@ void EndOfLine() {
 } // namespace layer
 
 void SetTextCursor(int16_t row, int16_t column) {
-    const void* failingCall = __builtin_return_address(0);
+    const void* failingCall = DEMO_RETURN_ADDRESS();
     if (!InByteRange(row) || !InByteRange(column)) Fail(failingCall);
     if (row < 1 || row > lastTextRow) Fail(failingCall);
     if (column < 1 || column > layer::display.textColumns) Fail(failingCall);
@@ -116,12 +116,12 @@ void SetTextCursor(int16_t row, int16_t column) {
 // On the Screen any of the 256 colours; in text mode the 16 colours, plus 16 for blinking.
 void SetTextColour(int16_t colour) {
     int16_t highest = layer::ScreenShown() ? 255 : 31;
-    if (colour < 0 || colour > highest) Fail(__builtin_return_address(0));
+    if (colour < 0 || colour > highest) Fail(DEMO_RETURN_ADDRESS());
     layer::display.foreground = uint8_t(colour);
 }
 
 void PrintText(Text text) {
-    if (text.length < 0) Fail(__builtin_return_address(0));
+    if (text.length < 0) Fail(DEMO_RETURN_ADDRESS());
     int16_t width = layer::display.textColumns;
     // A text that does not fit on the rest of the line starts on the next, unless the line
     // is still empty.
@@ -144,7 +144,7 @@ void PrintText(Text text) {
 
 // Only the text modes' 40 and 80 columns of 25 rows exist; the Screen keeps its 40 x 25.
 void SetTextWidth(int16_t columns, int16_t rows) {
-    const void* failingCall = __builtin_return_address(0);
+    const void* failingCall = DEMO_RETURN_ADDRESS();
     if ((columns != -1 && !InByteRange(columns)) || (rows != -1 && !InByteRange(rows)))
         Fail(failingCall);
     uint8_t newColumns = columns == -1 ? layer::display.textColumns : uint8_t(columns);
@@ -164,7 +164,7 @@ void AssignText(char* field, int16_t fieldLength, Text value) {
 }
 
 Text CharacterAt(Text text, int16_t position) {
-    if (position < 1) Fail(__builtin_return_address(0));
+    if (position < 1) Fail(DEMO_RETURN_ADDRESS());
     if (position > text.length) return Text{text.bytes, 0};
     return Text{text.bytes + position - 1, 1};
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <set>
 
 namespace vpc {
@@ -54,9 +55,12 @@ std::optional<double> parseSpeed(std::string_view text) {
     size_t dot = text.find('.');
     if (!isDigits(text.substr(0, dot))) return std::nullopt;
     if (dot != std::string_view::npos && !isDigits(text.substr(dot + 1))) return std::nullopt;
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0)) return std::nullopt;
+    // strtod, not from_chars: some standard libraries (emscripten's) lack it for doubles. The
+    // text is checked above, so the C locale's reading is the whole of it.
+    std::string digits(text);
+    char* end = nullptr;
+    double value = std::strtod(digits.c_str(), &end);
+    if (end != digits.c_str() + digits.size() || !(value > 0)) return std::nullopt;
     return value;
 }
 

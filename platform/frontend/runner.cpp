@@ -4,7 +4,6 @@
 #include "platform/frontend/headless_front_end.h"
 #include "platform/frontend/screenshots.h"
 #include "platform/frontend/scripted_keys.h"
-#include "platform/frontend/sdl/sdl_presenter.h"
 #include "platform/frontend/stop_signals.h"
 #include "platform/frontend/window_front_end.h"
 #include "platform/hosted/binding.h"
@@ -121,8 +120,8 @@ bool driveCFrom(const HostOptions& options, std::string& error) {
 
 } // namespace
 
-int runHostedProgram(const HostedProgram& program, int argc, const char* const* argv,
-                     const RunnerHost& host) {
+int runHostedProgramWith(const HostedProgram& program, int argc, const char* const* argv,
+                         const RunnerHost& host) {
     std::vector<std::string> extraOptions = program.extraOptions;
     extraOptions.push_back(granularityOption);
     std::vector<std::string> helpLines = program.extraHelpLines;
@@ -152,7 +151,7 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
 
     FontSets fonts;
     std::string error;
-    if (!loadFontSets(fonts, error)) {
+    if (!host.loadFonts(fonts, error)) {
         std::fprintf(stderr, "%s: %s\n", program.name.c_str(), error.c_str());
         return fontsMissingExitCode;
     }
@@ -181,7 +180,7 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     if (std::optional<int> ended = runStep(*pc, start)) return *ended;
     if (prepared) return prepared;
 
-    Screenshots shots(shotRequests(options));
+    Screenshots shots(shotRequests(options), *host.shots);
     auto press = [&pc](uint16_t word) { pc->pressKey(word); };
     ScriptedKeys keys(pc->machine, scriptedKeys(options), press);
     SteadyHostClock steadyClock;
@@ -192,8 +191,8 @@ int runHostedProgram(const HostedProgram& program, int argc, const char* const* 
     } else {
         WindowSettings window{program.name, program.name + " on " + options.machine,
                               options.unthrottled ? 0.0 : options.speed};
-        auto presenters = host.makePresenter ? host.makePresenter : makeSdlPresenter;
-        frontEnd = std::make_unique<WindowFrontEnd>(shots, press, window, presenters, hostClock);
+        frontEnd =
+            std::make_unique<WindowFrontEnd>(shots, press, window, host.makePresenter, hostClock);
     }
     pc->machine.setFrontEnd(frontEnd.get());
     if (options.untilNs) {

@@ -3,6 +3,7 @@
 
 #include "platform/frontend/host_clock.h"
 #include "platform/frontend/host_options.h"
+#include "platform/frontend/screenshots.h"
 #include "platform/frontend/window_front_end.h"
 #include "platform/hosted/display_factory.h"
 
@@ -14,6 +15,7 @@
 namespace vpc {
 
 class VirtualPc;
+struct FontSets;
 
 struct HostedProgram {
     std::string name; // shown in the usage text and the window title
@@ -35,12 +37,15 @@ struct HostedProgram {
 
 // What a run takes from its host besides the command line. Unset, the desktop's: an SDL
 // window, the process's monotonic clock, its standard input for --stdin (a byte a call, -1
-// at the end) and its standard output for the console (tests give their own).
+// at the end), its standard output for the console (tests give their own), PNG files for
+// the screenshots and the glyphs from the console fonts.
 struct RunnerHost {
     WindowFrontEnd::PresenterFactory makePresenter;
     HostClock* clock = nullptr;
     std::function<int()> standardInput;
     std::function<void(std::string_view)> console;
+    ShotSink* shots = nullptr;
+    std::function<bool(FontSets&, std::string& error)> loadFonts;
 };
 
 // A --shot that could not be saved: the run goes on, and ends with this status.
@@ -54,5 +59,11 @@ inline constexpr int shotFailedExitCode = 73; // EX_CANTCREAT
 // could not be saved.
 int runHostedProgram(const HostedProgram& program, int argc, const char* const* argv,
                      const RunnerHost& host = {});
+
+// The same on a host that gives everything: its presenter, screenshot sink and fonts (the
+// web page's; the desktop's are filled in by `runHostedProgram`, in a file of its own, so
+// that a host without SDL or PNG files links none of them).
+int runHostedProgramWith(const HostedProgram& program, int argc, const char* const* argv,
+                         const RunnerHost& host);
 
 } // namespace vpc

@@ -1,15 +1,11 @@
 #include "platform/frontend/screenshots.h"
 
-#include "platform/frontend/png_file.h"
-
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <system_error>
 
 namespace vpc {
 
-Screenshots::Screenshots(std::vector<ShotRequest> requests) {
+Screenshots::Screenshots(std::vector<ShotRequest> requests, ShotSink& sink) : sink_(sink) {
     for (ShotRequest& r : requests)
         (r.atExit ? atExit_ : timed_).push_back(std::move(r));
     std::stable_sort(timed_.begin(), timed_.end(),
@@ -30,74 +26,7 @@ void Screenshots::onProgramEnd(Machine& machine) {
 }
 
 void Screenshots::take(Machine& machine, const std::string& path) {
-    if (!saveScreenshot(machine, path)) failed_ = true;
-}
-
-bool saveScreenshot(Machine& machine, const std::string& path) {
-    std::string error = path + ": no display to save";
-    if (machine.hasDisplay()) {
-        RgbImage image;
-        machine.display().render(image);
-        if (writePng(path, image, error)) return true;
-    }
-    std::fprintf(stderr, "screenshot not saved: %s\n", error.c_str());
-    return false;
-}
-
-namespace {
-
-constexpr std::string_view shotPrefix = "screenshot-";
-constexpr std::string_view shotSuffix = ".png";
-constexpr int maxShotNumber = 999'999;
-
-// The number of a name screenshot-NNN.png (three digits or more), or 0.
-int shotNumberOf(std::string_view name) {
-    if (!name.starts_with(shotPrefix) || !name.ends_with(shotSuffix)) return 0;
-    std::string_view digits =
-        name.substr(shotPrefix.size(), name.size() - shotPrefix.size() - shotSuffix.size());
-    if (digits.size() < 3 || digits.size() > 6) return 0;
-    int number = 0;
-    auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (fault != std::errc() || end != digits.data() + digits.size()) return 0;
-    return number;
-}
-
-} // namespace
-
-std::string screenshotName(int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "screenshot-%03d.png", number);
-    return name;
-}
-
-int nextScreenshotNumber(const std::filesystem::path& directory) {
-    int highest = 0;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error))
-        highest = std::max(highest, shotNumberOf(it->path().filename().string()));
-    return highest + 1;
-}
-
-// The highest number is looked up once; a name taken meanwhile (another run saving into
-// the same folder) moves on to the next.
-std::optional<std::filesystem::path> saveNumberedScreenshot(Machine& machine,
-                                                            const std::filesystem::path& directory,
-                                                            std::string& error) {
-    if (!machine.hasDisplay()) {
-        error = "no display to save";
-        return std::nullopt;
-    }
-    RgbImage image;
-    machine.display().render(image);
-    for (int number = nextScreenshotNumber(directory); number <= maxShotNumber; ++number) {
-        std::filesystem::path path = directory / screenshotName(number);
-        bool existed = false;
-        if (writeNewPng(path.string(), image, error, existed)) return path;
-        if (!existed) return std::nullopt;
-    }
-    error = "no free screenshot number left in " + directory.string();
-    return std::nullopt;
+    if (!sink_.save(machine, path)) failed_ = true;
 }
 
 } // namespace vpc

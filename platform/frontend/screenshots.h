@@ -18,19 +18,38 @@ struct ShotRequest {
     std::string path;
 };
 
+// Where a run's screenshots go: PNG files on a desktop (`pngShotSink`), the canvas on the web
+// page.
+class ShotSink {
+  public:
+    virtual ~ShotSink() = default;
+    // The display as a --shot asked for it under `path`; false, with a message on stderr naming
+    // the file, if it could not be saved.
+    virtual bool save(Machine& machine, const std::string& path) = 0;
+    // A screenshot the user asked for, under the next free name in `directory`: its path, or
+    // nothing with the reason in `error`.
+    virtual std::optional<std::filesystem::path>
+    saveNumbered(Machine& machine, const std::filesystem::path& directory, std::string& error) = 0;
+};
+
+// PNG files (see `saveScreenshot` and `saveNumberedScreenshot`).
+ShotSink& pngShotSink();
+
 class Screenshots {
   public:
-    explicit Screenshots(std::vector<ShotRequest> requests);
+    explicit Screenshots(std::vector<ShotRequest> requests, ShotSink& sink = pngShotSink());
 
     // Takes the shots that fell due; call at every retrace.
     void onRetrace(Machine& machine);
     // Takes the exit shots and reports timed shots that never came.
     void onProgramEnd(Machine& machine);
     bool failed() const { return failed_; } // a shot could not be saved
+    ShotSink& sink() { return sink_; }
 
   private:
     void take(Machine& machine, const std::string& path);
 
+    ShotSink& sink_;
     std::vector<ShotRequest> timed_; // sorted by time
     std::vector<ShotRequest> atExit_;
     std::size_t next_ = 0;

@@ -69,7 +69,7 @@ void WindowFrontEnd::act(Machine& machine, PresenterEvents& events) {
         pressKey_(word);
     for (; events.screenshotRequests > 0; --events.screenshotRequests) {
         std::string error;
-        auto saved = saveNumberedScreenshot(machine, settings_.screenshotDirectory, error);
+        auto saved = shots_.sink().saveNumbered(machine, settings_.screenshotDirectory, error);
         if (saved)
             std::fprintf(stderr, "%s: saved %s\n", settings_.programName.c_str(),
                          saved->lexically_normal().string().c_str());

@@ -17,9 +17,23 @@ Machine& boundMachine() {
 }
 } // namespace vpc
 
+namespace {
+
 // Where the linker put the start of the executable's image: with it a code address
-// becomes the offset nm shows, wherever the image was loaded.
+// becomes the offset nm shows, wherever the image was loaded. WebAssembly's code has no
+// addresses in memory; what stands for one there is its offset already.
+#if defined(__wasm__)
+uintptr_t imageStart() {
+    return 0;
+}
+#else
 extern "C" const char __executable_start[];
+uintptr_t imageStart() {
+    return reinterpret_cast<uintptr_t>(__executable_start);
+}
+#endif
+
+} // namespace
 
 namespace pc {
 
@@ -98,8 +112,7 @@ uint16_t programPsp() {
 }
 
 FarPointer codeAddress(const void* place) {
-    uintptr_t offset =
-        reinterpret_cast<uintptr_t>(place) - reinterpret_cast<uintptr_t>(__executable_start);
+    uintptr_t offset = reinterpret_cast<uintptr_t>(place) - imageStart();
     return FarPointer{vpc::bound->programCodeSegment(), uint16_t(offset)};
 }
 

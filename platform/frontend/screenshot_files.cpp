@@ -1,0 +1,100 @@
+// Screenshots as PNG files: a --shot's under its name, the user's numbered.
+#include "platform/frontend/png_file.h"
+#include "platform/frontend/screenshots.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <system_error>
+
+namespace vpc {
+
+bool saveScreenshot(Machine& machine, const std::string& path) {
+    std::string error = path + ": no display to save";
+    if (machine.hasDisplay()) {
+        RgbImage image;
+        machine.display().render(image);
+        if (writePng(path, image, error)) return true;
+    }
+    std::fprintf(stderr, "screenshot not saved: %s\n", error.c_str());
+    return false;
+}
+
+namespace {
+
+constexpr std::string_view shotPrefix = "screenshot-";
+constexpr std::string_view shotSuffix = ".png";
+constexpr int maxShotNumber = 999'999;
+
+// The number of a name screenshot-NNN.png (three digits or more), or 0.
+int shotNumberOf(std::string_view name) {
+    if (!name.starts_with(shotPrefix) || !name.ends_with(shotSuffix)) return 0;
+    std::string_view digits =
+        name.substr(shotPrefix.size(), name.size() - shotPrefix.size() - shotSuffix.size());
+    if (digits.size() < 3 || digits.size() > 6) return 0;
+    int number = 0;
+    auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (fault != std::errc() || end != digits.data() + digits.size()) return 0;
+    return number;
+}
+
+} // namespace
+
+std::string screenshotName(int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "screenshot-%03d.png", number);
+    return name;
+}
+
+int nextScreenshotNumber(const std::filesystem::path& directory) {
+    int highest = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error))
+        highest = std::max(highest, shotNumberOf(it->path().filename().string()));
+    return highest + 1;
+}
+
+// The highest number is looked up once; a name taken meanwhile (another run saving into
+// the same folder) moves on to the next.
+std::optional<std::filesystem::path> saveNumberedScreenshot(Machine& machine,
+                                                            const std::filesystem::path& directory,
+                                                            std::string& error) {
+    if (!machine.hasDisplay()) {
+        error = "no display to save";
+        return std::nullopt;
+    }
+    RgbImage image;
+    machine.display().render(image);
+    for (int number = nextScreenshotNumber(directory); number <= maxShotNumber; ++number) {
+        std::filesystem::path path = directory / screenshotName(number);
+        bool existed = false;
+        if (writeNewPng(path.string(), image, error, existed)) return path;
+        if (!existed) return std::nullopt;
+    }
+    error = "no free screenshot number left in " + directory.string();
+    return std::nullopt;
+}
+
+namespace {
+
+class PngShotSink : public ShotSink {
+  public:
+    bool save(Machine& machine, const std::string& path) override {
+        return saveScreenshot(machine, path);
+    }
+    std::optional<std::filesystem::path> saveNumbered(Machine& machine,
+                                                      const std::filesystem::path& directory,
+                                                      std::string& error) override {
+        return saveNumberedScreenshot(machine, directory, error);
+    }
+};
+
+} // namespace
+
+ShotSink& pngShotSink() {
+    static PngShotSink sink;
+    return sink;
+}
+
+} // namespace vpc

@@ -1,0 +1,468 @@
+// The page: runs demo or showpic on the virtual PC (vpc.js / vpc.wasm), a fresh instance for
+// every run, with the canvas as the screen.
+//
+// A run is described by the page's URL, so that it can be shared and repeated:
+//   ?program=demo|showpic  &machine=NAME  &clock=HH:MM:SS  &keys=T:KEY,...  &speed=F|max
+//   &args=SWITCHES (showpic's command tail)  &picture=FILE.EXE (a picture file beside the page)
+//   &shot=T,T,... (virtual seconds at which the run pauses with that moment's display on the
+//   canvas, as `--shot` takes it)
+// window.vpcTest is the hook tests wait on: its state ("running", "paused" at a shot,
+// "ended"), how many runs began, the virtual second of the last pause, the exit status, the
+// messages and the console's output (with its ANSI sequences) and the rows of the console's
+// screen (`consoleRows()`), and when the page first drew a picture (ms since load);
+// the last photo decoded (its name, size and RGBA pixels) and the picture made of it.
+"use strict";
+
+const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
+                  "hercules", "mda"];
+const pictureNamePattern = /^[A-Za-z0-9_-][A-Za-z0-9._-]*$/;
+
+const elements = {};
+for (const id of ["program", "picture-file", "machine", "args", "run", "scale", "aspect",
+                  "fullscreen", "screenshot", "screen", "screen-area", "console", "messages",
+                  "status", "photo", "photo-file", "bits", "dither", "lines", "download"])
+  elements[id] = document.getElementById(id);
+const canvas = elements.screen;
+const consoleScreen = new AnsiScreen(elements.console);
+let consoleDrawPending = false;
+const context = canvas.getContext("2d");
+
+const hook = window.vpcTest = {
+  state: "loading", runs: 0, virtualSeconds: 0, shot: null, status: null, messages: [],
+  console: "", firstFrameMs: null, photo: null, converted: null,
+  resume() {},
+  consoleRows: () => consoleScreen.text(),
+};
+
+// ---- files the runs share -------------------------------------------------------------------
+const files = { wasm: null, fonts: null, art: null, picture: null };
+
+async function fetchBytes(name) {
+  const response = await fetch(name);
+  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+async function loadShared() {
+  const [wasm, fonts, art, picture] = await Promise.all(
+      [fetchBytes("vpc.wasm"), fetchBytes("cp437.fonts"), fetchBytes("NIMREL.ANS"),
+       fetchBytes("SHOWPIC.EXE")]);
+  files.wasm = await WebAssembly.compile(wasm);
+  Object.assign(files, { fonts, art, picture });
+}
+
+// ---- the messages and the console panel: text nodes only, never markup ---------------------
+function message(text) {
+  hook.messages.push(text);
+  const line = document.createElement("p");
+  line.textContent = text;
+  elements.messages.append(line);
+}
+
+function clearPanels() {
+  consoleScreen.reset();
+  elements.messages.textContent = "";
+  hook.messages = [];
+  hook.console = "";
+}
+
+function setStatus(text) {
+  elements.status.textContent = text;
+}
+
+// ---- the picture's size on the page ---------------------------------------------------------
+function fitCanvas() {
+  const width = canvas.width, height = canvas.height;
+  const shownHeight = elements.aspect.checked ? width * 3 / 4 : height;
+  const area = elements["screen-area"];
+  const roomWidth = area.clientWidth - 8, roomHeight = area.clientHeight - 40;
+  const fits = Math.max(1, Math.floor(Math.min(roomWidth / width, roomHeight / shownHeight)));
+  const largest = Math.max(1, fits);
+  refreshScaleChoices(largest);
+  const chosen = elements.scale.value === "fit" ? largest : Number(elements.scale.value);
+  canvas.style.width = `${width * chosen}px`;
+  canvas.style.height = `${shownHeight * chosen}px`;
+}
+
+function refreshScaleChoices(largest) {
+  const select = elements.scale;
+  const wanted = Math.max(largest, 4);
+  if (select.options.length === wanted + 1) return;
+  const chosen = select.value;
+  while (select.options.length > 1) select.remove(1);
+  for (let s = 1; s <= wanted; ++s) select.add(new Option(`${s}×`, String(s)));
+  select.value = [...select.options].some(o => o.value === chosen) ? chosen : "fit";
+}
+
+// ---- keys: from the canvas only, while it has the focus -------------------------------------
+const specialKeys = {
+  Escape: "Esc", Enter: "Enter", " ": "Space", Tab: "Tab", Backspace: "Backspace",
+  ArrowUp: "Up", ArrowDown: "Down", ArrowLeft: "Left", ArrowRight: "Right", Home: "Home",
+  End: "End", PageUp: "PgUp", PageDown: "PgDn", Insert: "Ins", Delete: "Del",
+};
+
+// The key's name as --keys names keys, or null for keys the PC does not get alone
+// (modifiers, dead keys, characters beyond ASCII).
+function keyName(event) {
+  let name = specialKeys[event.key];
+  if (!name && /^F([1-9]|1[0-2])$/.test(event.key)) name = event.key;
+  if (!name && event.key.length === 1 && event.key >= " " && event.key <= "~") name = event.key;
+  if (!name) return null;
+  let prefix = "";
+  if (event.ctrlKey) prefix += "Ctrl+";
+  if (event.altKey) prefix += "Alt+";
+  if (event.shiftKey && name.length > 1) prefix += "Shift+";
+  return prefix + name;
+}
+
+let currentRun = null;
+
+canvas.addEventListener("keydown", event => {
+  const name = keyName(event);
+  if (name === null || !currentRun) return;
+  event.preventDefault();
+  currentRun.keys.push(name);
+});
+canvas.addEventListener("mousedown", () => canvas.focus());
+
+// ---- a run ----------------------------------------------------------------------------------
+// What the page of a run gives the virtual PC (platform/frontend/web/web_presenter.cpp and
+// web_host.cpp call these). A run that was replaced by another draws nothing and never
+// wakes again.
+function pageFor(run) {
+  return {
+    draw(data, width, height) {
+      if (run !== currentRun) return;
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        fitCanvas();
+      }
+      context.putImageData(new ImageData(data, width, height), 0, 0);
+      if (hook.firstFrameMs === null) hook.firstFrameMs = performance.now();
+    },
+    setTitle(title) {
+      if (run === currentRun) document.title = title;
+    },
+    takeKey() {
+      return run === currentRun && run.keys.length ? run.keys.shift() : null;
+    },
+    nextFrame() {
+      return new Promise(resolve => {
+        if (run === currentRun) requestAnimationFrame(() => resolve());
+      });
+    },
+    yieldNow() {
+      return new Promise(resolve => {
+        if (run === currentRun) setTimeout(resolve, 0);
+      });
+    },
+    shotReached(name, virtualSeconds) {
+      return new Promise(resolve => {
+        if (run !== currentRun) return;
+        hook.resume = () => {
+          hook.state = "running";
+          resolve();
+        };
+        Object.assign(hook, { state: "paused", shot: name, virtualSeconds });
+        setStatus(`paused at virtual second ${virtualSeconds.toFixed(2)}`);
+      });
+    },
+    console(text) {
+      if (run !== currentRun) return;
+      hook.console += text;
+      consoleScreen.write(text);
+      if (consoleDrawPending) return;
+      consoleDrawPending = true;
+      requestAnimationFrame(() => {
+        consoleDrawPending = false;
+        consoleScreen.draw();
+      });
+    },
+    ended(status) {
+      if (run !== currentRun) return;
+      Object.assign(hook, { state: "ended", status });
+      setStatus(`${run.program} ended with exit status ${status}`);
+    },
+  };
+}
+
+// The run's command line: the program, then host options as the Linux programs take them.
+function commandLine(settings) {
+  const args = [settings.program === "demo" ? "demo" : "showpic", "--console=ansi",
+                "--drive-c=/c"];
+  if (settings.machine) args.push(`--machine=${settings.machine}`);
+  if (settings.clock) args.push(`--clock=${settings.clock}`);
+  if (settings.keys) args.push(`--keys=${settings.keys}`);
+  if (settings.speed) args.push(`--speed=${settings.speed}`);
+  for (const t of settings.shots) args.push(`--shot=${t}:shot-${t}.png`);
+  if (settings.program !== "demo") {
+    args.push(`--picture=${settings.pictureName}`);
+    args.push(...settings.args.split(" ").filter(a => a));
+  }
+  return args;
+}
+
+async function startRun(settings, freshPanels = true) {
+  const run = { program: settings.program, keys: [] };
+  currentRun = run;
+  if (freshPanels) clearPanels();
+  Object.assign(hook, { state: "running", shot: null, status: null, virtualSeconds: 0 });
+  ++hook.runs;
+  setStatus(`${run.program} running`);
+  const module = await createVpc({
+    vpcPage: pageFor(run),
+    noInitialRun: true,
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiate(files.wasm, imports).then(instance => done(instance));
+      return {};
+    },
+    print: text => message(text),
+    printErr: text => message(text),
+  });
+  if (run !== currentRun) return;
+  module.FS.mkdir("/c");
+  module.FS.mkdir("/fonts");
+  module.FS.writeFile("/fonts/cp437.fonts", files.fonts);
+  module.FS.writeFile("/c/NIMREL.ANS", files.art);
+  if (settings.program !== "demo")
+    module.FS.writeFile(`/c/${settings.pictureName}`, settings.pictureBytes);
+  module.FS.chdir("/c");
+  module.callMain(commandLine(settings));
+}
+
+// ---- settings: the URL's, the controls' -----------------------------------------------------
+function settingsFromUrl() {
+  const query = new URLSearchParams(location.search);
+  const shots = (query.get("shot") || "").split(",").filter(t => t);
+  return {
+    program: query.get("program") === "showpic" ? "showpic" : "demo",
+    machine: query.get("machine") || "",
+    clock: query.get("clock") || "",
+    keys: query.get("keys") || "",
+    speed: query.get("speed") || "",
+    args: query.get("args") || "",
+    picture: query.get("picture") || "",
+    shots,
+  };
+}
+
+// The settings with the picture's bytes; null, with a message, when the picture cannot be had.
+async function withPicture(settings) {
+  if (settings.program === "demo") return settings;
+  if (!settings.picture)
+    return { ...settings, pictureName: "SHOWPIC.EXE", pictureBytes: files.picture };
+  if (!pictureNamePattern.test(settings.picture)) {
+    message(`picture=${settings.picture}: a picture is named by a file beside the page`);
+    return null;
+  }
+  try {
+    return { ...settings, pictureName: settings.picture.toUpperCase(),
+             pictureBytes: await fetchBytes(settings.picture) };
+  } catch (error) {
+    message(`picture=${settings.picture}: cannot load it (${error.message})`);
+    return null;
+  }
+}
+
+function showSettings(settings) {
+  elements.program.value = settings.program;
+  elements.machine.value = settings.machine || "vesa";
+  elements.args.value = settings.args;
+}
+
+// The URL's clock, keys, speed and shots hold for every run of the page.
+function settingsFromControls() {
+  const program = elements.program.value === "demo" ? "demo" : "showpic";
+  const { clock, keys, speed, shots } = settingsFromUrl();
+  return { program, machine: elements.machine.value, clock, keys, speed, shots,
+           args: program === "demo" ? "" : elements.args.value, picture: "" };
+}
+
+function remember(settings) {
+  const query = new URLSearchParams(location.search);
+  query.set("program", settings.program);
+  query.set("machine", settings.machine);
+  if (settings.args) query.set("args", settings.args);
+  else query.delete("args");
+  query.delete("picture");
+  history.replaceState(null, "", `?${query}`);
+}
+
+async function runFromControls() {
+  const settings = await withPicture(settingsFromControls());
+  remember(settings);
+  await startRun(settings);
+  canvas.focus();
+}
+
+// A picture file of the user's own (chosen or dropped): shown by the viewer on the chosen
+// machine. Whether it is one the viewer's loader says (a clear message, exit status 65).
+async function runPictureFile(file) {
+  const name = /^[A-Za-z0-9_-]{1,8}\.EXE$/i.test(file.name) ? file.name.toUpperCase() : "PICTURE.EXE";
+  await runPictureBytes(name, new Uint8Array(await file.arrayBuffer()));
+}
+
+async function runPictureBytes(name, bytes) {
+  elements.program.value = "picture";
+  const settings = { ...settingsFromControls(), program: "showpic", pictureName: name,
+                     pictureBytes: bytes };
+  await startRun(settings, false);
+  canvas.focus();
+}
+
+// ---- a photo as a picture: the browser decodes it, mkshowpic's core converts it -----------
+let converter = null;
+
+async function theConverter() {
+  converter ??= await createVpc({
+    noInitialRun: true,
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiate(files.wasm, imports).then(instance => done(instance));
+      return {};
+    },
+    printErr: text => message(text),
+  });
+  return converter;
+}
+
+// The photo's pixels as the browser shows them: upright by its EXIF orientation, in sRGB,
+// not premultiplied.
+async function decodePhoto(file) {
+  const bitmap = await createImageBitmap(file, { imageOrientation: "from-image",
+                                                 premultiplyAlpha: "none" });
+  const scratch = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const drawing = scratch.getContext("2d", { colorSpace: "srgb" });
+  drawing.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  const pixels = drawing.getImageData(0, 0, scratch.width, scratch.height, { colorSpace: "srgb" });
+  return { width: pixels.width, height: pixels.height, rgba: new Uint8Array(pixels.data.buffer) };
+}
+
+// The picture's DOS name: the photo's own, cut to 8 characters DOS allows, then .EXE.
+function pictureNameFor(photoName) {
+  const base = photoName.replace(/\.[^.]*$/, "").toUpperCase().replace(/[^A-Z0-9_-]/g, "");
+  return `${(base || "PHOTO").slice(0, 8)}.EXE`;
+}
+
+async function convertPhoto() {
+  const photo = hook.photo;
+  if (!photo) return;
+  const module = await theConverter();
+  const options = { bits: Number(elements.bits.value), dither: elements.dither.checked,
+                    lines: elements.lines.value };
+  const pixels = module._malloc(photo.rgba.length);
+  module.HEAPU8.set(photo.rgba, pixels);
+  const made = module.ccall("vpcMakePicture", "number",
+                            ["number", "number", "number", "number", "number", "string"],
+                            [pixels, photo.width, photo.height, options.bits,
+                             options.dither ? 1 : 0, options.lines]);
+  module._free(pixels);
+  if (!made) {
+    hook.converted = null;
+    elements.download.hidden = true;
+    message(`${photo.name}: ${module.UTF8ToString(module._vpcRefusal())}`);
+    return;
+  }
+  const start = module._vpcPictureBytes();
+  const bytes = module.HEAPU8.slice(start, start + module._vpcPictureSize());
+  const name = pictureNameFor(photo.name);
+  hook.converted = { name, options, bytes };
+  URL.revokeObjectURL(elements.download.href);
+  elements.download.href = URL.createObjectURL(new Blob([bytes],
+                                                        { type: "application/octet-stream" }));
+  elements.download.download = name;
+  elements.download.textContent = `Download ${name} (${bytes.length} bytes)`;
+  elements.download.hidden = false;
+  await runPictureBytes(name, bytes);
+}
+
+async function takePhoto(file) {
+  clearPanels();
+  try {
+    hook.photo = { name: file.name, ...(await decodePhoto(file)) };
+  } catch (error) {
+    hook.photo = null;
+    message(`${file.name}: not an image the browser can read (${error.message || error.name})`);
+    return;
+  }
+  await convertPhoto();
+}
+
+// ---- controls -------------------------------------------------------------------------------
+for (const name of machines) elements.machine.add(new Option(name, name));
+elements.run.addEventListener("click", runFromControls);
+elements.program.addEventListener("change", () => {
+  if (elements.program.value === "picture") elements["picture-file"].click();
+  else runFromControls();
+});
+elements.machine.addEventListener("change", () => {
+  if (elements.program.value !== "picture") runFromControls();
+});
+elements["picture-file"].addEventListener("change", () => {
+  const file = elements["picture-file"].files[0];
+  if (file) runPictureFile(file);
+});
+elements.scale.addEventListener("change", fitCanvas);
+elements.aspect.addEventListener("change", fitCanvas);
+window.addEventListener("resize", fitCanvas);
+document.addEventListener("fullscreenchange", fitCanvas);
+elements.fullscreen.addEventListener("click", () => {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else elements["screen-area"].requestFullscreen();
+  canvas.focus();
+});
+
+let screenshotNumber = 0;
+elements.screenshot.addEventListener("click", () => {
+  canvas.toBlob(blob => {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = `screenshot-${String(++screenshotNumber).padStart(3, "0")}.png`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }, "image/png");
+});
+
+elements.photo.addEventListener("click", () => elements["photo-file"].click());
+elements["photo-file"].addEventListener("change", () => {
+  const file = elements["photo-file"].files[0];
+  if (file) takePhoto(file);
+});
+for (const id of ["bits", "dither", "lines"])
+  elements[id].addEventListener("change", convertPhoto);
+
+// Drag and drop anywhere on the page: a picture file (.EXE) is viewed, a photo converted.
+document.addEventListener("dragover", event => {
+  event.preventDefault();
+  document.body.classList.add("dragging");
+});
+document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+document.addEventListener("drop", event => {
+  event.preventDefault();
+  document.body.classList.remove("dragging");
+  const file = event.dataTransfer.files[0];
+  if (!file) return;
+  if (/\.exe$/i.test(file.name)) runPictureFile(file);
+  else takePhoto(file);
+});
+
+(async () => {
+  try {
+    await loadShared();
+  } catch (error) {
+    setStatus(`The page could not load its files: ${error.message}`);
+    hook.state = "failed";
+    return;
+  }
+  const settings = settingsFromUrl();
+  showSettings(settings);
+  fitCanvas();
+  const ready = await withPicture(settings);
+  if (!ready) {
+    hook.state = "failed";
+    setStatus("nothing to run");
+    return;
+  }
+  await startRun(ready);
+})();

@@ -1,0 +1,11 @@
+// The page's viewer carries no picture: the page hands the delivered one, a file beside it,
+// to --picture.
+#include "programs/showpic_program.h"
+
+namespace vpc {
+
+std::span<const uint8_t> embeddedPictureFile() {
+    return {};
+}
+
+} // namespace vpc

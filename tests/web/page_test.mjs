@@ -1,0 +1,427 @@
+// The web page in Debian's Chromium, headless, as a person uses it: runs by URL held to the
+// native programs' headless runs (the canvas's pixels to their --shot PNGs byte for byte,
+// the exit statuses to theirs), dropped files, and where the keys go.
+//
+//   node page_test.mjs NATIVE_BUILD_DIR PAGE_DIR GROUP     GROUP: demo, showpic or page
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { chromium } from "playwright-core";
+import { readPng, writePng } from "./png.mjs";
+import { serve } from "./serve.mjs";
+
+const [nativeDir, pageDir, group] = process.argv.slice(2).map((a, i) => i < 2 ? resolve(a) : a);
+const sourceDir = resolve(import.meta.dirname, "../..");
+const work = mkdtempSync(join(tmpdir(), "vpc-page-"));
+const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
+                  "hercules", "mda"];
+
+let browser, pageUrl;
+before(async () => {
+  pageUrl = (await serve(pageDir)).url;
+  browser = await chromium.launch({ executablePath: "/usr/bin/chromium",
+                                    args: ["--no-sandbox", "--disable-gpu"] });
+});
+after(async () => {
+  await browser?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+// ---- the native side ------------------------------------------------------------------------
+// Runs a native program headless; its exit status and the shots it saved, by time.
+function nativeRun(program, options, times) {
+  const shots = times.map(t => join(work, `${program}-${process.hrtime.bigint()}-${t}.png`));
+  const args = ["--headless", ...options, ...times.map((t, i) => `--shot=${t}:${shots[i]}`)];
+  const run = spawnSync(join(nativeDir, program), args, { cwd: work, encoding: "latin1" });
+  const pictures = shots.map(path => {
+    try {
+      return readPng(readFileSync(path));
+    } catch {
+      return null;
+    }
+  });
+  return { status: run.status, pictures };
+}
+
+// ---- the page's side ------------------------------------------------------------------------
+async function openPage(query) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  const errors = [];
+  page.on("pageerror", error => errors.push(error.message));
+  await page.goto(`${pageUrl}?${new URLSearchParams(query)}`);
+  return { page, errors };
+}
+
+// Waits until the page's run (its `run`th, or the last) pauses at a shot or ends; the hook's
+// state then.
+async function settle(page, run = 0, timeout = 30000) {
+  await page.waitForFunction(
+      run => window.vpcTest.runs >= run && ["paused", "ended", "failed"].includes(window.vpcTest.state),
+      run, { timeout });
+  return page.evaluate(() => ({ ...window.vpcTest }));
+}
+
+async function resume(page) {
+  await page.evaluate(() => window.vpcTest.resume());
+}
+
+async function canvasPicture(page) {
+  const { width, height, rgba } = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    return { width: canvas.width, height: canvas.height, rgba: Array.from(data) };
+  });
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i)
+    for (let c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
+  return { width, height, rgb };
+}
+
+function assertSamePicture(actual, expected, what) {
+  assert.ok(expected, `${what}: the native run saved no picture`);
+  assert.deepEqual([actual.width, actual.height], [expected.width, expected.height],
+                   `${what}: size`);
+  const differ = actual.rgb.findIndex((v, i) => v !== expected.rgb[i]);
+  assert.ok(differ < 0, `${what}: first differing pixel at ` +
+            `(${(differ / 3 | 0) % expected.width}, ${(differ / 3 | 0) / expected.width | 0})`);
+}
+
+// The page's run of the same options: each shot's canvas, then the end's status.
+async function pageRun(query, times) {
+  const { page, errors } = await openPage({ ...query, speed: "max", shot: times.join(",") });
+  const pictures = [];
+  let state = await settle(page);
+  while (state.state === "paused") {
+    pictures.push(await canvasPicture(page));
+    await resume(page);
+    state = await settle(page);
+  }
+  await page.close();
+  assert.deepEqual(errors, []);
+  return { status: state.status, pictures, messages: state.messages };
+}
+
+async function assertPageMatchesNative(query, nativeOptions, program, times, what) {
+  const native = nativeRun(program, nativeOptions, times);
+  const web = await pageRun(query, times);
+  assert.equal(web.status, native.status, `${what}: exit status (${web.messages.join(" / ")})`);
+  const taken = native.pictures.filter(p => p);
+  assert.equal(web.pictures.length, taken.length, `${what}: shots taken`);
+  taken.forEach((p, i) => assertSamePicture(web.pictures[i], p, `${what} at ${times[i]} s`));
+}
+
+// ---- the cases ------------------------------------------------------------------------------
+const demoDrive = `--drive-c=${join(sourceDir, "tests/data")}`;
+
+if (group === "demo") {
+  test("the show at fixed virtual times, pixel for pixel the native run's", async () => {
+    const clock = "12:00:00";
+    await assertPageMatchesNative({ program: "demo", clock, keys: "5:Space,7:x" },
+                                  [`--clock=${clock}`, "--keys=5:Space,7:x", demoDrive], "demo",
+                                  [0.5, 2, 4.25], "the show");
+  });
+
+  test("the epilogue: the typed art file, the same exit status", async () => {
+    const clock = "23:59:58";
+    await assertPageMatchesNative({ program: "demo", clock, keys: "1:Enter,3:q" },
+                                  [`--clock=${clock}`, "--keys=1:Enter,3:q", demoDrive], "demo",
+                                  [2.5], "the epilogue");
+  });
+
+  test("the epilogue's art file in the console panel, placed and coloured as it says", async () => {
+    const { page, errors } = await openPage({ program: "demo", clock: "23:59:58", speed: "max",
+                                              keys: "1:Enter", shot: "2.5" });
+    await settle(page);
+    await page.waitForFunction(() => window.vpcTest.consoleRows().length >= 14);
+    const rows = await page.evaluate(() => window.vpcTest.consoleRows());
+    const blanks = n => " ".repeat(n);
+    assert.equal(rows[1], `${blanks(15)}╔${"═".repeat(46)}╗`);
+    assert.equal(rows[3], `${blanks(15)}║${blanks(8)}Greetings from the virtual PC!${blanks(8)}║`);
+    assert.equal(rows[12], `${blanks(26)}│     press any key      │`);
+    const colours = await page.evaluate(() => [...document.querySelectorAll("#console span")]
+        .filter(s => /Greetings|press any key/.test(s.textContent))
+        .map(s => s.className));
+    assert.deepEqual(colours, ["f14 b1", "f15 b4"]); // bold yellow on blue; bold white on red
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+if (group === "showpic") {
+  test("showpic on every machine: the picture and the exit status of the native run", async () => {
+    for (const machine of machines)
+      await assertPageMatchesNative({ program: "showpic", machine, keys: "1.2:Esc" },
+                                    [`--machine=${machine}`, "--keys=1.2:Esc"], "showpic", [1],
+                                    machine);
+  });
+
+  test("showpic's switches and its usage text in the console panel", async () => {
+    const { page } = await openPage({ program: "showpic", args: "?" });
+    const state = await settle(page);
+    const native = console => spawnSync(join(nativeDir, "showpic"),
+                                        ["--headless", `--console=${console}`, "?"],
+                                        { encoding: "utf8" });
+    assert.equal(state.status, native("ansi").status);
+    assert.equal(state.console, native("ansi").stdout);
+    const lines = native("text").stdout.split("\r\n").map(l => l.trimEnd());
+    while (lines.at(-1) === "") lines.pop();
+    assert.deepEqual(await page.evaluate(() => window.vpcTest.consoleRows()), lines);
+    await page.close();
+  });
+
+  test("runs by URL: a picture beside the page with switches, and values refused", async () => {
+    const cases = [
+      { query: { picture: "SHOWPIC.EXE", args: "/VER" },
+        native: [`--picture=${join(nativeDir, "SHOWPIC.EXE")}`, "/VER"] },
+      { query: { machine: "nosuch" }, native: ["--machine=nosuch"] },
+      { query: { keys: "1:NoSuchKey" }, native: ["--keys=1:NoSuchKey"] },
+    ];
+    for (const { query, native: options } of cases) {
+      const { page, errors } = await openPage({ program: "showpic", ...query });
+      const state = await settle(page);
+      const native = spawnSync(join(nativeDir, "showpic"), ["--headless", "--console=ansi", ...options],
+                               { encoding: "utf8" });
+      assert.equal(state.status, native.status, JSON.stringify(query));
+      assert.equal(state.console, native.stdout, JSON.stringify(query));
+      assert.equal(state.messages[0] ?? "", native.stderr.split("\n")[0], JSON.stringify(query));
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+    for (const picture of ["../index.html", "NOSUCH.EXE"]) {
+      const { page } = await openPage({ program: "showpic", picture });
+      await page.waitForFunction(() => window.vpcTest.state === "failed");
+      assert.match((await page.evaluate(() => window.vpcTest.messages))[0],
+                   new RegExp(`^picture=${picture.replace(/\./g, "\\.")}: `));
+      await page.close();
+    }
+  });
+}
+
+// Drops a file on the page as the user's drag from the desktop would.
+async function dropFile(page, name, bytes) {
+  const transfer = await page.evaluateHandle(({ name, data }) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], name));
+    return transfer;
+  }, { name, data: Array.from(bytes) });
+  await page.dispatchEvent("main", "drop", { dataTransfer: transfer });
+}
+
+if (group === "page") {
+  test("a dropped picture file is shown as the native viewer shows it", async () => {
+    const picture = join(work, "MINE.EXE");
+    execFileSync(join(nativeDir, "makepicture"), ["-o", picture]);
+    const native = nativeRun("showpic", [`--picture=${picture}`, "--machine=vga", "--keys=1.2:x"],
+                             [1]);
+    const { page, errors } = await openPage({ program: "demo", machine: "vga", speed: "max",
+                                              keys: "1.2:x", shot: "1" });
+    await settle(page);
+    await dropFile(page, "MINE.EXE", readFileSync(picture));
+    let state = await settle(page, 2);
+    assert.equal(state.state, "paused");
+    assertSamePicture(await canvasPicture(page), native.pictures[0], "the dropped picture");
+    await resume(page);
+    state = await settle(page);
+    assert.equal(state.status, native.status);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("a bad dropped file gets a clear message, and the page goes on", async () => {
+    const { page, errors } = await openPage({ program: "showpic", machine: "vga", speed: "max",
+                                              keys: "1.2:x", shot: "1" });
+    await settle(page);
+    await dropFile(page, "BROKEN.EXE", Buffer.from("MZ this is no picture"));
+    const broken = await settle(page, 2);
+    assert.equal(broken.status, 65);
+    assert.match(await page.locator("#messages").textContent(), /^showpic: BROKEN\.EXE: /);
+    await dropFile(page, "<img src=x>.txt", Buffer.from("notes"));
+    await page.waitForFunction(() => window.vpcTest.messages.length > 0);
+    assert.match(await page.locator("#messages").textContent(),
+                 /^<img src=x>\.txt: not an image the browser can read/);
+    assert.equal(await page.locator("#messages img").count(), 0);
+    await dropFile(page, "GOOD.EXE", readFileSync(join(nativeDir, "SHOWPIC.EXE")));
+    const state = await settle(page, 3);
+    assert.equal(state.state, "paused");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("keys reach the program only while the canvas has the focus", async () => {
+    const { page, errors } = await openPage({ program: "showpic", machine: "vga" });
+    await page.waitForFunction(() => document.title.includes(" - "));
+    await page.locator("#args").click();
+    await page.keyboard.type("ab");
+    assert.equal(await page.locator("#args").inputValue(), "ab");
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.vpcTest.state), "running");
+    await page.locator("#screen").click();
+    await page.keyboard.press("q");
+    const state = await settle(page);
+    assert.equal(state.status, "q".charCodeAt(0));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+// A photo of many colours (more than libimagequant's histogram takes in one pass): smooth
+// gradients with a little seeded noise.
+function photoPng(width, height) {
+  const rgb = new Uint8Array(width * height * 3);
+  let seed = 12345;
+  const noise = () => ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 16) % 24;
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const at = (y * width + x) * 3;
+      rgb[at] = Math.min(255, x * 255 / width + noise());
+      rgb[at + 1] = Math.min(255, y * 255 / height + noise());
+      rgb[at + 2] = Math.min(255, (x + y) * 128 / (width + height) + 64 + noise());
+    }
+  return writePng(width, height, rgb);
+}
+
+if (group === "page") {
+  test("a dropped photo is converted as mkshowpic converts its pixels, shown and downloaded",
+       async () => {
+    const photo = join(work, "garden.png");
+    writeFileSync(photo, photoPng(200, 150));
+    const { page, errors } = await openPage({ program: "showpic", machine: "vga", speed: "max",
+                                              keys: "1.2:x", shot: "1" });
+    await settle(page);
+    await dropFile(page, "garden.png", readFileSync(photo));
+    await settle(page, 2);
+    const made = async () => page.evaluate(() => {
+      const base64 = bytes => btoa(Array.from(bytes, b => String.fromCharCode(b)).join(""));
+      const { photo, converted } = window.vpcTest;
+      return { width: photo.width, height: photo.height, rgba: base64(photo.rgba),
+               name: converted.name, bytes: base64(converted.bytes) };
+    });
+    const first = await made();
+    assert.equal(first.name, "GARDEN.EXE");
+    const pixels = join(work, "garden.rgba");
+    writeFileSync(pixels, Buffer.from(first.rgba, "base64"));
+    const native = (bits, dither) => {
+      const out = join(work, `native-${bits}-${dither}.EXE`);
+      execFileSync(join(nativeDir, "rgba_picture"),
+                   [first.width, first.height, bits, dither, "auto", pixels, out].map(String));
+      return readFileSync(out);
+    };
+    assert.ok(Buffer.from(first.bytes, "base64").equals(native(8, 0)), "256 colours");
+    const fromFile = join(work, "mkshowpic.EXE");
+    // --bits alone: the image 1:1, for no target screen, as the page makes pictures.
+    execFileSync(join(nativeDir, "mkshowpic"), ["--bits=8", "-o", fromFile, photo]);
+    assert.ok(Buffer.from(first.bytes, "base64").equals(readFileSync(fromFile)),
+              "the same bytes as mkshowpic's of the photo file");
+
+    const shown = nativeRun("showpic", [`--picture=${fromFile}`, "--machine=vga", "--keys=1.2:x"],
+                            [1]);
+    assertSamePicture(await canvasPicture(page), shown.pictures[0], "the converted photo");
+
+    const download = page.waitForEvent("download");
+    await page.locator("#download").click();
+    const saved = await (await download).path();
+    assert.ok(readFileSync(saved).equals(readFileSync(fromFile)), "the downloaded file");
+
+    await page.locator("#bits").selectOption("4");
+    await page.locator("#dither").check();
+    await settle(page, 4);
+    assert.ok(Buffer.from((await made()).bytes, "base64").equals(native(4, 1)),
+              "16 colours, dithered");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+if (group === "page") {
+  test("the controls: the machine, whole scales, 4:3, full screen, a screenshot of the canvas",
+       async () => {
+    const { page, errors } = await openPage({ program: "demo", speed: "max", shot: "1" });
+    await settle(page);
+    const size = () => page.evaluate(() => {
+      const canvas = document.getElementById("screen");
+      const area = document.getElementById("screen-area");
+      return { width: canvas.width, height: canvas.height, shownWidth: canvas.clientWidth,
+               shownHeight: canvas.clientHeight, roomWidth: area.clientWidth,
+               roomHeight: area.clientHeight };
+    });
+    let s = await size();
+    // 320 x 200 at the largest whole scale that fits, the border aside.
+    const scale = (s.shownWidth) / s.width;
+    assert.ok(Number.isInteger(scale) && scale >= 2, `scale ${scale}`);
+    assert.equal(s.shownHeight, s.height * scale);
+    assert.ok(s.width * (scale + 1) > s.roomWidth - 8 || s.height * (scale + 1) > s.roomHeight - 40);
+    await page.locator("#aspect").check();
+    s = await size();
+    assert.equal(s.shownHeight * 4, s.shownWidth * 3, "4:3");
+    await page.locator("#scale").selectOption("1");
+    s = await size();
+    assert.deepEqual([s.shownWidth, s.shownHeight], [320, 240]);
+
+    const download = page.waitForEvent("download");
+    await page.locator("#screenshot").click();
+    const shot = readPng(readFileSync(await (await download).path()));
+    assertSamePicture(await canvasPicture(page), shot, "the screenshot");
+    assert.equal((await download).suggestedFilename(), "screenshot-001.png");
+
+    await page.locator("#scale").selectOption("fit");
+    await page.locator("#fullscreen").click();
+    await page.waitForFunction(() => document.fullscreenElement?.id === "screen-area");
+    await page.waitForFunction(() => document.activeElement?.id === "screen");
+    s = await size();
+    assert.ok(s.shownWidth > 640, `full screen scale: ${s.shownWidth}`); // the whole screen's
+    await page.evaluate(() => document.exitFullscreen()); // the browser's Esc
+    await page.waitForFunction(() => document.fullscreenElement === null);
+
+    await page.locator("#machine").selectOption("ega");
+    await settle(page, 2);
+    assert.match(await page.title(), /^demo on ega/);
+    assert.match(page.url(), /machine=ega/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+// A JPEG of `width` x `height` made by the browser, with an EXIF orientation put in after its
+// start: 6 means the camera was turned, the picture is to be shown turned a quarter right.
+async function turnedJpeg(page, width, height) {
+  const jpeg = Buffer.from(await page.evaluate(async ({ width, height }) => {
+    const canvas = new OffscreenCanvas(width, height);
+    const drawing = canvas.getContext("2d");
+    drawing.fillStyle = "#c04010";
+    drawing.fillRect(0, 0, width, height);
+    drawing.fillStyle = "#20a0f0";
+    drawing.fillRect(0, 0, width / 4, height / 2);
+    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality: 0.95 });
+    return Array.from(new Uint8Array(await blob.arrayBuffer()));
+  }, { width, height }));
+  const tiff = Buffer.from([0x4D, 0x4D, 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1,
+                            0, 6, 0, 0, 0, 0, 0, 0]);
+  const body = Buffer.concat([Buffer.from("Exif\0\0", "latin1"), tiff]);
+  const app1 = Buffer.concat([Buffer.from([0xFF, 0xE1, (body.length + 2) >> 8,
+                                           (body.length + 2) & 0xFF]), body]);
+  return Buffer.concat([jpeg.subarray(0, 2), app1, jpeg.subarray(2)]);
+}
+
+if (group === "page") {
+  test("a photo is turned upright by its EXIF orientation before it is converted", async () => {
+    const { page, errors } = await openPage({ program: "showpic", machine: "vga", speed: "max",
+                                              keys: "1.2:x", shot: "1" });
+    await settle(page);
+    await dropFile(page, "turned.jpg", await turnedJpeg(page, 64, 32));
+    await settle(page, 2);
+    const photo = await page.evaluate(() => {
+      const { photo, converted } = window.vpcTest;
+      return { width: photo.width, height: photo.height, top: Array.from(photo.rgba.slice(0, 4)),
+               name: converted.name };
+    });
+    assert.deepEqual([photo.width, photo.height], [32, 64]);
+    // The blue corner, top left in the file, is top right once turned a quarter right.
+    assert.ok(photo.top[0] > 150 && photo.top[2] < 100, `top left ${photo.top}`);
+    assert.equal(photo.name, "TURNED.EXE");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}

@@ -1,0 +1,18 @@
+# The web page in Debian's Chromium (label browser): the page built by the `web` preset into
+# build/web and the npm packages of tests/web installed from its lock file, once, then the
+# cases of tests/web/page_test.mjs in three groups.
+# mkshowpic's conversion core on raw RGBA, natively: what the page's converted photos equal.
+add_executable(rgba_picture tests/web/rgba_picture.cpp)
+target_link_libraries(rgba_picture PRIVATE mkshowpic_tool)
+
+add_test(NAME web_page_build
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/web/prepare-page-tests ${CMAKE_BINARY_DIR})
+set_tests_properties(web_page_build PROPERTIES FIXTURES_SETUP web_page LABELS browser
+                     TIMEOUT 900)
+foreach(group demo showpic page)
+  add_test(NAME web_page_${group}
+           COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/page_test.mjs ${CMAKE_BINARY_DIR}
+                   ${CMAKE_SOURCE_DIR}/build/web ${group})
+  set_tests_properties(web_page_${group} PROPERTIES FIXTURES_REQUIRED web_page LABELS browser
+                       TIMEOUT 300)
+endforeach()
