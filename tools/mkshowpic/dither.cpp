@@ -111,9 +111,25 @@ std::span<const Share> sharesOf(Dither dither) {
     return {};
 }
 
-// One bit: the luminance, lit where it (with its carried error or threshold) passes half.
-std::vector<uint8_t> remapOneBit(const RgbaImage& image, Dither dither, float strength) {
+// In one bit under error diffusion the threshold is moved a little by the Bayer matrix, which
+// breaks the diffusion's worms into a finer texture, and lowered where the image is light and
+// raised where it is dark, which keeps its edges; both by the measure of bench/.
+constexpr float thresholdPattern = 0.4f, edgeKeeping = 0.3f;
+
+// How far a dithered picture's mean brightness may lie from the image's before it is mended.
+constexpr double brightnessTolerance = 0.002;
+
+// The image's linear light at `at`, scaled by `gain` and kept to the screen's range.
+Rgbf lightAt(const RgbaImage& image, std::size_t at, float gain) {
     const auto& lin = linearTable();
+    const uint8_t* p = &image.rgba[at * 4];
+    return {std::min(1.f, gain * lin[p[0]]), std::min(1.f, gain * lin[p[1]]),
+            std::min(1.f, gain * lin[p[2]])};
+}
+
+// One bit: the luminance, lit where it (with its carried error or threshold) passes half.
+std::vector<uint8_t> remapOneBit(const RgbaImage& image, Dither dither, float strength,
+                                 float gain) {
     std::vector<uint8_t> out(std::size_t(image.width) * std::size_t(image.height));
     ErrorRows<1> errors(image.width);
     std::span<const Share> shares = sharesOf(dither);
@@ -122,11 +138,12 @@ std::vector<uint8_t> remapOneBit(const RgbaImage& image, Dither dither, float st
         for (int i = 0; i < image.width; ++i) {
             int x = leftward ? image.width - 1 - i : i;
             std::size_t at = std::size_t(y) * std::size_t(image.width) + std::size_t(x);
-            const uint8_t* p = &image.rgba[at * 4];
-            float wanted = luminance({lin[p[0]], lin[p[1]], lin[p[2]]}) + errors.at(x, 0)[0];
-            wanted = std::clamp(wanted, 0.f, 1.f);
+            float light = luminance(lightAt(image, at, gain));
+            float wanted = std::clamp(light + errors.at(x, 0)[0], 0.f, 1.f);
             float threshold = 0.5f;
             if (dither == Dither::ordered) threshold += strength * orderedOffset(x, y);
+            if (!shares.empty())
+                threshold += thresholdPattern * orderedOffset(x, y) - edgeKeeping * (light - 0.5f);
             bool lit = wanted > threshold;
             out[at] = lit ? 1 : 0;
             float error = (wanted - (lit ? 1.f : 0.f)) * strength;
@@ -140,12 +157,8 @@ std::vector<uint8_t> remapOneBit(const RgbaImage& image, Dither dither, float st
     return out;
 }
 
-} // namespace
-
-std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colour> palette,
-                                    Dither dither, float strength) {
-    if (blackAndWhite(palette)) return remapOneBit(image, dither, strength);
-    const auto& lin = linearTable();
+std::vector<uint8_t> remapColours(const RgbaImage& image, std::span<const Colour> palette,
+                                  Dither dither, float strength, float gain) {
     Nearest nearest(palette);
     float spread = dither == Dither::ordered ? nearest.spacing() * strength : 0;
     std::vector<uint8_t> out(std::size_t(image.width) * std::size_t(image.height));
@@ -156,13 +169,13 @@ std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colo
         for (int i = 0; i < image.width; ++i) {
             int x = leftward ? image.width - 1 - i : i;
             std::size_t at = std::size_t(y) * std::size_t(image.width) + std::size_t(x);
-            const uint8_t* p = &image.rgba[at * 4];
+            Rgbf light = lightAt(image, at, gain);
             // What the pixel should show with the error carried to it, a little beyond the
             // screen's range so that a light or dark area's error is not lost at once.
             Rgbf wanted;
             std::array<float, 3>& carried = errors.at(x, 0);
             for (int c = 0; c < 3; ++c)
-                wanted[c] = std::clamp(lin[p[c]] + carried[c], -0.1f, 1.1f);
+                wanted[c] = std::clamp(light[c] + carried[c], -0.1f, 1.1f);
             Rgbf sought = wanted;
             if (spread > 0) {
                 float offset = spread * orderedOffset(x, y);
@@ -181,6 +194,48 @@ std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colo
             }
         }
         errors.nextRow();
+    }
+    return out;
+}
+
+double meanLuminance(const RgbaImage& image) {
+    double sum = 0;
+    for (std::size_t at = 0; at < image.rgba.size() / 4; ++at)
+        sum += luminance(lightAt(image, at, 1));
+    return sum / double(image.rgba.size() / 4);
+}
+
+double meanLuminance(const std::vector<uint8_t>& indices, std::span<const Colour> palette) {
+    const auto& lin = linearTable();
+    std::vector<float> of;
+    for (const Colour& c : palette)
+        of.push_back(luminance({lin[c.r], lin[c.g], lin[c.b]}));
+    double sum = 0;
+    for (uint8_t i : indices)
+        sum += of[i];
+    return sum / double(indices.size());
+}
+
+} // namespace
+
+std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colour> palette,
+                                    Dither dither, float strength) {
+    auto remap = [&](float gain) {
+        return blackAndWhite(palette) ? remapOneBit(image, dither, strength, gain)
+                                      : remapColours(image, palette, dither, strength, gain);
+    };
+    std::vector<uint8_t> out = remap(1);
+    if (dither == Dither::none || out.empty()) return out;
+    // The picture's mean brightness held to the image's: where light is carried out of the
+    // palette's reach and lost, the image's light is scaled by what the picture missed and
+    // mapped again, twice at most.
+    const double wanted = meanLuminance(image);
+    float gain = 1;
+    for (int run = 0; run < 2; ++run) {
+        double got = meanLuminance(out, palette);
+        if (got <= 0 || std::abs(got / wanted - 1) < brightnessTolerance) break;
+        gain *= float(wanted / got);
+        out = remap(gain);
     }
     return out;
 }

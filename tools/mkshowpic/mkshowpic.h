@@ -41,12 +41,13 @@ struct MakeOptions {
     Encoding encoding = Encoding::smaller;
     bool dither = false; // no target: libimagequant's dithering while reducing
     // A target's screen: the picture made to fill it (as `fit` says) with the colours it can
-    // show, dithered as `ditherKind` says (unset: the target's best) at `ditherStrength`.
+    // show, dithered as `ditherKind` says (unset: the target's best) at `ditherStrength`
+    // (unset: the target's best for its best dither, else 1).
     Target target = Target::none;
     Fit fit = Fit::contain;
     bool squarePixels = false; // the image is made for the target's pixels already
     std::optional<Dither> ditherKind{};
-    float ditherStrength = 1;
+    std::optional<float> ditherStrength{};
 };
 
 // Whether the image is resampled to the target's screen.

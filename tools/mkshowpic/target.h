@@ -26,7 +26,8 @@ struct TargetMode {
     int screenWidth, screenHeight;
     int bitsPerPixel;
     ColourSet colours;
-    Dither bestDither; // the dither that scores best on this screen
+    Dither bestDither;  // the dither that scores best on this screen
+    float bestStrength; // and the share of its error it carries on best
 };
 
 // The mode of a target other than `none`.
