@@ -161,15 +161,17 @@ TEST_P(OnTarget, ShowsExactlyTheColoursChosen) {
 
 // Quality floors on what each screen shows of a small synthetic photograph, against it
 // fitted the same way: PSNR of both blurred in linear light, SSIM, and the mean brightness
-// within 1 %. The floors lie a little under what the default dither gives.
+// within 1 %. The floors lie a little under what the default dither gives; on the EGA and
+// in one bit they are above what plain dithering (no mid-tone damping, no threshold pattern)
+// gives.
 TEST_P(OnTarget, ScreenComesCloseToTheImage) {
     struct Floor {
         Target target;
         double psnr, ssim;
     };
-    const Floor floors[] = {{Target::vesa, 49, 0.92},    {Target::vga, 47, 0.94},
-                            {Target::vga16, 32.5, 0.68}, {Target::ega, 31, 0.13},
-                            {Target::cga, 13, 0.02},     {Target::hercules, 13, 0.02}};
+    const Floor floors[] = {{Target::vesa, 50.5, 0.935}, {Target::vga, 48.5, 0.96},
+                            {Target::vga16, 34, 0.71},   {Target::ega, 31, 0.18},
+                            {Target::cga, 13.9, 0.031},  {Target::hercules, 13.9, 0.025}};
     mkshowpic::RgbaImage image = syntheticPhoto(200, 150);
     mkshowpic::MakeOptions options = forTarget(GetParam());
     std::string error;
@@ -380,6 +382,58 @@ TEST(Preview, ShowsTheTargetsScreen) {
     ASSERT_TRUE(shown) << error;
     EXPECT_EQ(shown->width, 640);
     EXPECT_EQ(shown->height, 350);
+}
+
+// A field of one colour (with a little texture) keeps its mean brightness within 1 % on
+// each screen's default dither: saturated colours far from the screen's, dark greys whose
+// carried error would drain away, light ones.
+TEST(Dithering, KeepsTheBrightnessOfAField) {
+    struct Case {
+        Target target;
+        std::array<uint8_t, 3> colour;
+    };
+    const Case cases[] = {
+        {Target::vga16, {40, 40, 40}},       {Target::vga16, {5, 5, 5}},
+        {Target::ega, {200, 40, 20}},        {Target::ega, {60, 20, 90}},
+        {Target::ega, {20, 20, 20}},         {Target::ega, {250, 250, 250}},
+        {Target::cga, {40, 40, 40}},         {Target::cga, {60, 20, 90}},
+        {Target::cga, {20, 90, 170}},        {Target::hercules, {60, 60, 60}},
+        {Target::hercules, {215, 215, 215}},
+    };
+    auto linear = [](uint8_t c) {
+        double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    auto luminance = [&](const uint8_t* rgb) {
+        return 0.2126 * linear(rgb[0]) + 0.7152 * linear(rgb[1]) + 0.0722 * linear(rgb[2]);
+    };
+    for (const Case& c : cases) {
+        const mkshowpic::TargetMode& mode = mkshowpic::modeOf(c.target);
+        mkshowpic::RgbaImage field{mode.screenWidth / 2, mode.screenHeight / 2, {}};
+        for (int i = 0; i < field.width * field.height; ++i) {
+            int texture = i % 7 * 3 - 9;
+            auto at = [&](int component, int by) {
+                return uint8_t(std::clamp(c.colour[std::size_t(component)] + by, 0, 255));
+            };
+            field.rgba.insert(field.rgba.end(),
+                              {at(0, texture), at(1, texture), at(2, -texture), 255});
+        }
+        mkshowpic::MakeOptions options = forTarget(c.target);
+        options.fit = Fit::none;
+        std::optional<Made> made = make(field, options);
+        ASSERT_TRUE(made);
+        double wanted = 0, shown = 0;
+        for (std::size_t i = 0; i < made->pixels.colours.size(); ++i) {
+            wanted += luminance(&field.rgba[i * 4]);
+            unsigned index = made->pixels.colours[i];
+            const uint8_t white[3] = {255, 255, 255};
+            shown += mode.colours == mkshowpic::ColourSet::oneBit
+                         ? (index ? luminance(white) : 0)
+                         : luminance(&made->file.palette[index * 3]);
+        }
+        EXPECT_NEAR(shown / wanted, 1, 0.01) << mode.name << " " << int(c.colour[0]) << ","
+                                             << int(c.colour[1]) << "," << int(c.colour[2]);
+    }
 }
 
 } // namespace

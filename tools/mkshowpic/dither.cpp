@@ -119,6 +119,15 @@ constexpr float thresholdPattern = 0.4f, edgeKeeping = 0.3f;
 // How far a dithered picture's mean brightness may lie from the image's before it is mended.
 constexpr double brightnessTolerance = 0.002;
 
+// The share of a pixel's error carried on: `strength`, less `damping` of it in the mid-tones.
+// Leaving error out makes a dark (or light) area's carried error, which runs high (low)
+// before a pixel is lit (darkened), drain away and the area go black (white); so the damping
+// falls to nothing toward black and white, where it would.
+float carriedShare(float strength, float damping, float luminance) {
+    float midtone = 4 * luminance * (1 - luminance);
+    return strength * (1 - damping * midtone * midtone);
+}
+
 // The image's linear light at `at`, scaled by `gain` and kept to the screen's range.
 Rgbf lightAt(const RgbaImage& image, std::size_t at, float gain) {
     const auto& lin = linearTable();
@@ -129,7 +138,7 @@ Rgbf lightAt(const RgbaImage& image, std::size_t at, float gain) {
 
 // One bit: the luminance, lit where it (with its carried error or threshold) passes half.
 std::vector<uint8_t> remapOneBit(const RgbaImage& image, Dither dither, float strength,
-                                 float gain) {
+                                 float damping, float gain) {
     std::vector<uint8_t> out(std::size_t(image.width) * std::size_t(image.height));
     ErrorRows<1> errors(image.width);
     std::span<const Share> shares = sharesOf(dither);
@@ -146,7 +155,7 @@ std::vector<uint8_t> remapOneBit(const RgbaImage& image, Dither dither, float st
                 threshold += thresholdPattern * orderedOffset(x, y) - edgeKeeping * (light - 0.5f);
             bool lit = wanted > threshold;
             out[at] = lit ? 1 : 0;
-            float error = (wanted - (lit ? 1.f : 0.f)) * strength;
+            float error = (wanted - (lit ? 1.f : 0.f)) * carriedShare(strength, damping, light);
             for (const Share& s : shares) {
                 int tx = leftward ? x - s.dx : x + s.dx;
                 if (tx >= 0 && tx < image.width) errors.at(tx, s.dy)[0] += error * s.weight;
@@ -158,7 +167,7 @@ std::vector<uint8_t> remapOneBit(const RgbaImage& image, Dither dither, float st
 }
 
 std::vector<uint8_t> remapColours(const RgbaImage& image, std::span<const Colour> palette,
-                                  Dither dither, float strength, float gain) {
+                                  Dither dither, float strength, float damping, float gain) {
     Nearest nearest(palette);
     float spread = dither == Dither::ordered ? nearest.spacing() * strength : 0;
     std::vector<uint8_t> out(std::size_t(image.width) * std::size_t(image.height));
@@ -185,12 +194,13 @@ std::vector<uint8_t> remapColours(const RgbaImage& image, std::span<const Colour
             uint8_t index = nearest.find(sought);
             out[at] = index;
             if (shares.empty()) continue;
+            float share = carriedShare(strength, damping, luminance(light));
             for (const Share& s : shares) {
                 int tx = leftward ? x - s.dx : x + s.dx;
                 if (tx < 0 || tx >= image.width) continue;
                 std::array<float, 3>& e = errors.at(tx, s.dy);
                 for (int c = 0; c < 3; ++c)
-                    e[c] += (wanted[c] - nearest[index].linear[c]) * strength * s.weight;
+                    e[c] += (wanted[c] - nearest[index].linear[c]) * share * s.weight;
             }
         }
         errors.nextRow();
@@ -219,23 +229,35 @@ double meanLuminance(const std::vector<uint8_t>& indices, std::span<const Colour
 } // namespace
 
 std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colour> palette,
-                                    Dither dither, float strength) {
+                                    Dither dither, float strength, float midtoneDamping) {
     auto remap = [&](float gain) {
-        return blackAndWhite(palette) ? remapOneBit(image, dither, strength, gain)
-                                      : remapColours(image, palette, dither, strength, gain);
+        return blackAndWhite(palette)
+                   ? remapOneBit(image, dither, strength, midtoneDamping, gain)
+                   : remapColours(image, palette, dither, strength, midtoneDamping, gain);
     };
     std::vector<uint8_t> out = remap(1);
     if (dither == Dither::none || out.empty()) return out;
     // The picture's mean brightness held to the image's: where light is carried out of the
-    // palette's reach and lost, the image's light is scaled by what the picture missed and
-    // mapped again, twice at most.
+    // palette's reach and lost (or the dither's start and edges lose some), the image's light
+    // is scaled by what the picture missed and mapped again, the scale then found between the
+    // last two tries; the closest of them is kept.
     const double wanted = meanLuminance(image);
-    float gain = 1;
-    for (int run = 0; run < 2; ++run) {
-        double got = meanLuminance(out, palette);
-        if (got <= 0 || std::abs(got / wanted - 1) < brightnessTolerance) break;
-        gain *= float(wanted / got);
-        out = remap(gain);
+    double got = meanLuminance(out, palette), bestMiss = std::abs(got / wanted - 1);
+    float gain = 1, lastGain = 0;
+    double lastGot = 0;
+    for (int run = 0; run < 3 && bestMiss > brightnessTolerance && got > 0; ++run) {
+        float next = gain * float(wanted / got);
+        if (run > 0 && got != lastGot)
+            next = float(gain + (wanted - got) * (gain - lastGain) / (got - lastGot));
+        lastGain = gain;
+        lastGot = got;
+        gain = std::clamp(next, 0.5f, 2.f);
+        std::vector<uint8_t> tried = remap(gain);
+        got = meanLuminance(tried, palette);
+        if (std::abs(got / wanted - 1) < bestMiss) {
+            bestMiss = std::abs(got / wanted - 1);
+            out = std::move(tried);
+        }
     }
     return out;
 }

@@ -48,7 +48,7 @@ const char usage[] =
     "  --dither=HOW       none, fs (Floyd-Steinberg), ordered or atkinson (default: the\n"
     "                     target's best; --dither alone is fs)\n"
     "  --dither-strength=S\n"
-    "                     0 to 1 (default: the target's best, else 1)\n"
+    "                     0 to 1 (default 1)\n"
     "  --bits=N           bits per pixel: 1 (lit or dark), 2, 3 or 4 (planar), 8; alone, without\n"
     "                     --target, the image is kept 1:1 with any 2^N colours\n"
     "  --encoding=E       how the lines are stored: raw, rle (run-length coded) or auto\n"
@@ -410,7 +410,7 @@ std::optional<picture::PictureFile> makePicture(const RgbaImage& image, const Ma
     std::optional<Reduced> reduced =
         options.target != Target::none ? reduceForTarget(image, options, error)
                                        : reduceColours(image, options.bitsPerPixel, options.dither,
-                                                       error, options.ditherStrength.value_or(1));
+                                                       error, options.ditherStrength);
     if (!reduced) return std::nullopt;
     picture::PictureFile file;
     file.palette = reduced->palette;

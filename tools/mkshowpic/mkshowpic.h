@@ -41,13 +41,12 @@ struct MakeOptions {
     Encoding encoding = Encoding::smaller;
     bool dither = false; // no target: libimagequant's dithering while reducing
     // A target's screen: the picture made to fill it (as `fit` says) with the colours it can
-    // show, dithered as `ditherKind` says (unset: the target's best) at `ditherStrength`
-    // (unset: the target's best for its best dither, else 1).
+    // show, dithered as `ditherKind` says (unset: the target's best) at `ditherStrength`.
     Target target = Target::none;
     Fit fit = Fit::contain;
     bool squarePixels = false; // the image is made for the target's pixels already
     std::optional<Dither> ditherKind{};
-    std::optional<float> ditherStrength{};
+    float ditherStrength = 1;
 };
 
 // Whether the image is resampled to the target's screen.

@@ -26,8 +26,8 @@ struct TargetMode {
     int screenWidth, screenHeight;
     int bitsPerPixel;
     ColourSet colours;
-    Dither bestDither;  // the dither that scores best on this screen
-    float bestStrength; // and the share of its error it carries on best
+    Dither bestDither;    // the dither that scores best on this screen
+    float midtoneDamping; // how much of a mid-tone's carried error it leaves out (0 to 1)
 };
 
 // The mode of a target other than `none`.

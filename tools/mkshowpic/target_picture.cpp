@@ -24,10 +24,9 @@ std::optional<Reduced> reduceForTarget(const RgbaImage& image, const MakeOptions
     std::optional<std::vector<Colour>> palette =
         choosePalette(shown, mode.colours, options.bitsPerPixel, borders, error);
     if (!palette) return std::nullopt;
-    Dither dither = options.ditherKind.value_or(mode.bestDither);
-    float strength =
-        options.ditherStrength.value_or(dither == mode.bestDither ? mode.bestStrength : 1);
-    std::vector<uint8_t> indices = remapToPalette(shown, *palette, dither, strength);
+    std::vector<uint8_t> indices =
+        remapToPalette(shown, *palette, options.ditherKind.value_or(mode.bestDither),
+                       options.ditherStrength, mode.midtoneDamping);
 
     Reduced out;
     for (std::size_t i = 0; i < palette->size(); ++i) {
