@@ -120,9 +120,9 @@ constexpr float thresholdPattern = 0.4f, edgeKeeping = 0.3f;
 constexpr double brightnessTolerance = 0.002;
 
 // The share of a pixel's error carried on: `strength`, less `damping` of it in the mid-tones.
-// Leaving error out makes a dark (or light) area's carried error, which runs high (low)
-// before a pixel is lit (darkened), drain away and the area go black (white); so the damping
-// falls to nothing toward black and white, where it would.
+// A dark area's carried error runs high before a pixel is lit (a light area's low before one
+// is darkened); left out there, it would drain away and the area go black (or white), so the
+// damping fades out toward black and white.
 float carriedShare(float strength, float damping, float luminance) {
     float midtone = 4 * luminance * (1 - luminance);
     return strength * (1 - damping * midtone * midtone);
@@ -236,12 +236,12 @@ std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colo
                    : remapColours(image, palette, dither, strength, midtoneDamping, gain);
     };
     std::vector<uint8_t> out = remap(1);
-    if (dither == Dither::none || out.empty()) return out;
+    const double wanted = meanLuminance(image);
+    if (dither == Dither::none || out.empty() || wanted <= 0) return out;
     // The picture's mean brightness held to the image's: where light is carried out of the
     // palette's reach and lost (or the dither's start and edges lose some), the image's light
     // is scaled by what the picture missed and mapped again, the scale then found between the
     // last two tries; the closest of them is kept.
-    const double wanted = meanLuminance(image);
     double got = meanLuminance(out, palette), bestMiss = std::abs(got / wanted - 1);
     float gain = 1, lastGain = 0;
     double lastGot = 0;
