@@ -1,5 +1,6 @@
 // The page's photo conversion: mkshowpic's conversion core on the RGBA pixels the browser
-// decoded (createImageBitmap), the picture file's bytes kept for the page to fetch.
+// decoded (createImageBitmap), with mkshowpic's options, the picture file's bytes kept for
+// the page to fetch.
 #include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/mkshowpic.h"
 
@@ -13,41 +14,33 @@ namespace {
 std::vector<uint8_t> made;
 std::string refusal;
 
-bool validBits(int bits) {
-    return bits == 1 || bits == 2 || bits == 3 || bits == 4 || bits == 8;
-}
-
 } // namespace
 
-// The page makes pictures for no target screen, so it fits no image to one: libvips, which
-// resamples for the desktop's mkshowpic, is not here.
+// The page fits images to a screen by the portable resampler only: libvips, which resamples
+// for the desktop's mkshowpic, is not here.
 std::optional<mkshowpic::RgbaImage> mkshowpic::resampleForScreen(const RgbaImage&, const Placement&,
                                                                  std::string& error) {
-    error = "the page fits no image to a screen";
+    error = "the page resamples by the portable resampler only";
     return std::nullopt;
 }
 
-// Makes the picture of `width` x `height` pixels of `rgba` (4 bytes each, rows top first),
-// its lines stored as `encoding` names them ("raw", "rle", "auto"): 1 with the file ready
-// (vpcPictureBytes, vpcPictureSize), 0 with the reason (vpcRefusal).
+// Makes the picture of `width` x `height` pixels of `rgba` (4 bytes each, rows top first)
+// with mkshowpic's options, one a line in `options` ("--target=vga\n--fit=cover"): 1 with
+// the file ready (vpcPictureBytes, vpcPictureSize), 0 with the reason (vpcRefusal).
 extern "C" EMSCRIPTEN_KEEPALIVE int vpcMakePicture(const uint8_t* rgba, int width, int height,
-                                                   int bits, int dither, const char* encoding) {
+                                                   const char* options) {
     made.clear();
-    mkshowpic::MakeOptions options;
-    options.bitsPerPixel = bits;
-    options.dither = dither != 0;
-    std::optional<mkshowpic::Encoding> lines = mkshowpic::encodingNamed(encoding);
-    if (!validBits(bits) || !lines) {
-        refusal = "the colours must be 1, 2, 3, 4 or 8 bits, the lines raw, rle or auto";
-        return 0;
+    std::vector<std::string> args;
+    for (std::string_view rest = options; !rest.empty();) {
+        std::size_t end = rest.find('\n');
+        if (end != 0) args.emplace_back(rest.substr(0, end));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
     }
-    options.encoding = *lines;
-    if (!mkshowpic::fitsTheFormat(width, height, options, refusal)) return 0;
     mkshowpic::RgbaImage image{width, height, {}};
-    image.rgba.assign(rgba, rgba + std::size_t(width) * std::size_t(height) * 4);
-    std::optional<picture::PictureFile> file = mkshowpic::makePicture(image, options, refusal);
-    if (!file) return 0;
-    std::optional<std::vector<uint8_t>> bytes = picture::writePictureFile(*file, refusal);
+    if (width > 0 && height > 0)
+        image.rgba.assign(rgba, rgba + std::size_t(width) * std::size_t(height) * 4);
+    std::optional<std::vector<uint8_t>> bytes = mkshowpic::pictureFromPixels(image, args, refusal);
     if (!bytes) return 0;
     made = std::move(*bytes);
     return 1;

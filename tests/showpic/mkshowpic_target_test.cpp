@@ -438,3 +438,58 @@ TEST(Dithering, KeepsTheBrightnessOfAField) {
 
 } // namespace
 } // namespace showpic::testing
+
+namespace showpic::testing {
+namespace {
+
+// The portable resampler (the web page's) against libvips': a photograph's worth of smooth
+// areas and hard edges, shrunk, enlarged and cut as the targets' screens do. Shrinking by
+// less than twice libvips' gap of 2 they agree within a level; enlarging, and shrinking
+// further (where libvips averages blocks first), their kernels meet a razor-sharp edge a
+// little differently, so that the rows and columns along one differ more.
+TEST(PortableResampling, AgreesWithLibvips) {
+    struct Case {
+        const char* what;
+        int imageWidth, imageHeight;
+        Target target;
+        Fit fit;
+        int largest;       // difference of a component, in levels
+        double mean;       // difference over all components
+        double beyondFour; // the share of components more than 4 levels apart
+    };
+    const Case cases[] = {
+        {"shrunk by 2.5", 400, 300, Target::vga, Fit::contain, 1, 0.05, 0},
+        {"shrunk by 4.7, cut", 3000, 400, Target::cga, Fit::cover, 110, 1, 0.04},
+        {"enlarged by 2.3 and 3.2", 200, 150, Target::ega, Fit::contain, 110, 1, 0.04},
+        {"enlarged by 3.2", 200, 150, Target::vesa, Fit::contain, 110, 1, 0.04},
+        {"shrunk one way, enlarged the other", 500, 160, Target::cga, Fit::cover, 110, 1, 0.04},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mkshowpic::RgbaImage image = syntheticPhoto(c.imageWidth, c.imageHeight);
+        mkshowpic::Placement place = mkshowpic::placeOnScreen(
+            c.imageWidth, c.imageHeight, mkshowpic::modeOf(c.target), c.fit, false);
+        std::string error;
+        std::optional<mkshowpic::RgbaImage> reference =
+            mkshowpic::resampleForScreen(image, place, error);
+        ASSERT_TRUE(reference) << error;
+        mkshowpic::RgbaImage portable = mkshowpic::resamplePortable(image, place);
+        ASSERT_EQ(portable.width, reference->width);
+        ASSERT_EQ(portable.height, reference->height);
+        ASSERT_EQ(portable.rgba.size(), reference->rgba.size());
+        int largest = 0;
+        double total = 0, beyond = 0;
+        for (std::size_t i = 0; i < portable.rgba.size(); ++i) {
+            int difference = std::abs(int(portable.rgba[i]) - int(reference->rgba[i]));
+            largest = std::max(largest, difference);
+            total += difference;
+            beyond += difference > 4;
+        }
+        EXPECT_LE(largest, c.largest);
+        EXPECT_LE(total / double(portable.rgba.size()), c.mean);
+        EXPECT_LE(beyond / double(portable.rgba.size()), c.beyondFour);
+    }
+}
+
+} // namespace
+} // namespace showpic::testing

@@ -59,12 +59,27 @@ Placement placeOnScreen(int imageWidth, int imageHeight, const TargetMode& mode,
     return p;
 }
 
+ImageArea shownArea(int imageWidth, int imageHeight, const Placement& placement) {
+    auto part = [](int crop, int shown, int scaled, int side, int& from, int& length) {
+        double factor = double(side) / scaled;
+        length = std::clamp(int(std::lround(shown * factor)), 1, side);
+        from = std::clamp(int(std::lround(crop * factor)), 0, side - length);
+    };
+    ImageArea area;
+    part(placement.cropX, placement.width, placement.scaledWidth, imageWidth, area.x, area.width);
+    part(placement.cropY, placement.height, placement.scaledHeight, imageHeight, area.y,
+         area.height);
+    return area;
+}
+
 std::optional<RgbaImage> fittedScreen(const RgbaImage& image, const MakeOptions& options,
                                       std::string& error) {
     const TargetMode& mode = modeOf(options.target);
     Placement place =
         placeOnScreen(image.width, image.height, mode, options.fit, options.squarePixels);
-    std::optional<RgbaImage> shown = resampleForScreen(image, place, error);
+    std::optional<RgbaImage> shown = options.portableResampling
+                                         ? resamplePortable(image, place)
+                                         : resampleForScreen(image, place, error);
     if (!shown) return std::nullopt;
     RgbaImage screen{mode.screenWidth, mode.screenHeight, {}};
     screen.rgba.resize(std::size_t(mode.screenWidth) * std::size_t(mode.screenHeight) * 4);

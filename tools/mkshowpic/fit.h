@@ -19,10 +19,22 @@ struct Placement {
 Placement placeOnScreen(int imageWidth, int imageHeight, const TargetMode& mode, Fit fit,
                         bool squarePixels);
 
+// The part of the image that the screen shows (cover cuts it), in the image's own pixels:
+// cut out before resampling, so that a very long image is never scaled whole.
+struct ImageArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+ImageArea shownArea(int imageWidth, int imageHeight, const Placement& placement);
+
 // The shown part of the image, `placement.width` x `placement.height`, resampled through
 // libvips in linear light (Lanczos 3). nullopt with the reason when the library fails.
 std::optional<RgbaImage> resampleForScreen(const RgbaImage& image, const Placement& placement,
                                            std::string& error);
+
+// The same, by mkshowpic's own separable Lanczos 3 in linear light (lanczos.cpp): no
+// library, and the same bytes on every host (only IEEE arithmetic, no libm), so that the
+// web page's pictures can be held to a native run's. Within a few levels of libvips'.
+RgbaImage resamplePortable(const RgbaImage& image, const Placement& placement);
 
 // The whole screen the image is fitted to, borders black, every colour kept: what a picture
 // for the target is judged against.

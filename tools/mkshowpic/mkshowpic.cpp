@@ -494,6 +494,25 @@ int makeMany(const CommandLine& line) {
 
 } // namespace
 
+std::optional<MakeOptions> makeOptionsFrom(const std::vector<std::string>& args,
+                                           std::string& error) {
+    CommandLine line;
+    for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
+        if (args[i].size() < 2 || args[i][0] != '-') {
+            problem(line, args[i] + ": not an option");
+            break;
+        }
+        readOption(args, i, line);
+    }
+    if (line.help || line.version || line.native || !line.output.empty() || !line.viewer.empty() ||
+        !line.preview.empty() || !line.extract.empty())
+        problem(line, "only the options that make a picture are taken here");
+    chooseScreen(line);
+    error = line.error;
+    if (!error.empty()) return std::nullopt;
+    return line.make;
+}
+
 int runMkshowpic(const std::vector<std::string>& args) {
     CommandLine line = parse(args);
     if (line.help) {

@@ -47,6 +47,9 @@ struct MakeOptions {
     bool squarePixels = false; // the image is made for the target's pixels already
     std::optional<Dither> ditherKind{};
     float ditherStrength = 1;
+    // Fitted by mkshowpic's own resampler, the same on every host (the web page's), rather
+    // than libvips'.
+    bool portableResampling = false;
 };
 
 // Whether the image is resampled to the target's screen.
@@ -90,6 +93,19 @@ std::optional<Reduced> reduceColours(const RgbaImage& image, int bitsPerPixel, b
 // colours chosen among those the screen shows and dithered as the options say.
 std::optional<Reduced> reduceForTarget(const RgbaImage& image, const MakeOptions& options,
                                        std::string& error);
+
+// The options of a command line that make a picture (--target, --fit, --bits, --dither,
+// --background, ...), read as mkshowpic reads them, defaults and all; nullopt with
+// mkshowpic's own message for a bad one or for one that is not about the picture's making
+// (an image, -o, --native, --preview, ...).
+std::optional<MakeOptions> makeOptionsFrom(const std::vector<std::string>& args,
+                                           std::string& error);
+
+// A picture file made from RGBA pixels decoded elsewhere (by the web page's browser) with
+// those options: transparent pixels laid over the background, fitted by the portable
+// resampler. nullopt with the reason (an option's, or the picture's) otherwise.
+std::optional<std::vector<uint8_t>>
+pictureFromPixels(RgbaImage image, const std::vector<std::string>& options, std::string& error);
 
 // Says `message` on standard error as mkshowpic's, in one line, and gives `status` back.
 int fail(int status, const std::string& message);

@@ -39,16 +39,8 @@ std::optional<RgbaImage> resampleForScreen(const RgbaImage& image, const Placeme
     ImagePtr vi(vips_image_new_from_memory(rgb.data(), rgb.size(), image.width, image.height, 3,
                                            VIPS_FORMAT_UCHAR));
     if (!vi) return std::nullopt;
-    // The part of the image that the screen shows (cover cuts it), in the image's pixels, is
-    // cut out first, so that a very long image is never scaled whole.
-    auto part = [](int crop, int shown, int scaled, int side, int& from, int& length) {
-        double factor = double(side) / scaled;
-        length = std::clamp(int(std::lround(shown * factor)), 1, side);
-        from = std::clamp(int(std::lround(crop * factor)), 0, side - length);
-    };
-    int x = 0, y = 0, w = 0, h = 0;
-    part(placement.cropX, placement.width, placement.scaledWidth, image.width, x, w);
-    part(placement.cropY, placement.height, placement.scaledHeight, image.height, y, h);
+    const ImageArea area = shownArea(image.width, image.height, placement);
+    const int x = area.x, y = area.y, w = area.width, h = area.height;
     bool done =
         apply(vi,
               [](VipsImage* in, VipsImage** out) {

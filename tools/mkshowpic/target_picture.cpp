@@ -15,7 +15,8 @@ std::optional<Reduced> reduceForTarget(const RgbaImage& image, const MakeOptions
         placeOnScreen(image.width, image.height, mode, options.fit, options.squarePixels);
     std::optional<RgbaImage> resampled;
     if (options.fit != Fit::none) {
-        resampled = resampleForScreen(image, place, error);
+        resampled = options.portableResampling ? resamplePortable(image, place)
+                                               : resampleForScreen(image, place, error);
         if (!resampled) return std::nullopt;
     }
     const RgbaImage& shown = resampled ? *resampled : image;
