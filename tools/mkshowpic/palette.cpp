@@ -79,10 +79,13 @@ float luminanceOf(const Rgbf& coded) {
         {linearFromCoded(coded[0]), linearFromCoded(coded[1]), linearFromCoded(coded[2])});
 }
 
-// The mean colour of the lightest (or darkest) 2 % of the image.
+// The mean colour of the lightest (or darkest) 2 % of the image. Bins of one luminance keep
+// their order, so that every host's sort takes the same ones (and the order is a strict one:
+// "not lighter" is no ordering, and a sort may run off the end with it).
 Rgbf extremeOf(std::vector<Bin> bins, bool light) {
-    std::sort(bins.begin(), bins.end(), [light](const Bin& a, const Bin& b) {
-        return (luminanceOf(a.coded) > luminanceOf(b.coded)) == light;
+    std::stable_sort(bins.begin(), bins.end(), [light](const Bin& a, const Bin& b) {
+        float la = luminanceOf(a.coded), lb = luminanceOf(b.coded);
+        return light ? la > lb : la < lb;
     });
     double total = 0;
     for (const Bin& b : bins)
