@@ -13,6 +13,7 @@ namespace {
 
 std::vector<uint8_t> made;
 std::string refusal;
+std::string machine; // the made picture's target's, or empty for none
 
 } // namespace
 
@@ -37,6 +38,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vpcMakePicture(const uint8_t* rgba, int widt
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
+    std::optional<mkshowpic::MakeOptions> make = mkshowpic::makeOptionsFrom(args, refusal);
+    machine = make && make->target != mkshowpic::Target::none
+                  ? std::string(mkshowpic::modeOf(make->target).machine)
+                  : "";
     mkshowpic::RgbaImage image{width, height, {}};
     if (width > 0 && height > 0)
         image.rgba.assign(rgba, rgba + std::size_t(width) * std::size_t(height) * 4);
@@ -52,6 +57,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* vpcPictureBytes() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int vpcPictureSize() {
     return int(made.size());
+}
+
+// The machine that shows the picture made last: its target's, or "" for a picture 1:1.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vpcPreviewMachine() {
+    return machine.c_str();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* vpcRefusal() {

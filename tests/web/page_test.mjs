@@ -268,19 +268,43 @@ if (group === "page") {
 }
 
 // A photo of many colours (more than libimagequant's histogram takes in one pass): smooth
-// gradients with a little seeded noise.
-function photoPng(width, height) {
-  const rgb = new Uint8Array(width * height * 3);
+// gradients with a little seeded noise; with `hole`, an RGBA one whose middle third fades to
+// transparent from left to right.
+function photoPng(width, height, hole = false) {
+  const channels = hole ? 4 : 3;
+  const rgb = new Uint8Array(width * height * channels);
   let seed = 12345;
   const noise = () => ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 16) % 24;
   for (let y = 0; y < height; ++y)
     for (let x = 0; x < width; ++x) {
-      const at = (y * width + x) * 3;
+      const at = (y * width + x) * channels;
       rgb[at] = Math.min(255, x * 255 / width + noise());
       rgb[at + 1] = Math.min(255, y * 255 / height + noise());
       rgb[at + 2] = Math.min(255, (x + y) * 128 / (width + height) + 64 + noise());
+      if (hole)
+        rgb[at + 3] = Math.abs(y - height / 2) < height / 6 ? Math.round(255 * (1 - x / width)) : 255;
     }
-  return writePng(width, height, rgb);
+  return writePng(width, height, rgb, channels);
+}
+
+// The last photo the page decoded and the picture it made of it, the bytes in base64.
+async function madeOnPage(page) {
+  return page.evaluate(() => {
+    const base64 = bytes => btoa(Array.from(bytes, b => String.fromCharCode(b)).join(""));
+    const { photo, converted } = window.vpcTest;
+    return { width: photo.width, height: photo.height, rgba: base64(photo.rgba),
+             name: converted?.name, bytes: converted && base64(converted.bytes) };
+  });
+}
+
+// build/rgba_picture's picture of the pixels the page decoded, with mkshowpic's options.
+function nativeOfPixels(made, options) {
+  const pixels = join(work, `pixels-${process.hrtime.bigint()}.rgba`);
+  const out = `${pixels}.EXE`;
+  writeFileSync(pixels, Buffer.from(made.rgba, "base64"));
+  execFileSync(join(nativeDir, "rgba_picture"),
+               [String(made.width), String(made.height), pixels, out, ...options]);
+  return out;
 }
 
 if (group === "page") {
@@ -291,25 +315,13 @@ if (group === "page") {
     const { page, errors } = await openPage({ program: "showpic", machine: "vga", speed: "max",
                                               keys: "1.2:x", shot: "1" });
     await settle(page);
+    await page.locator("#target").selectOption("none");
     await dropFile(page, "garden.png", readFileSync(photo));
     await settle(page, 2);
-    const made = async () => page.evaluate(() => {
-      const base64 = bytes => btoa(Array.from(bytes, b => String.fromCharCode(b)).join(""));
-      const { photo, converted } = window.vpcTest;
-      return { width: photo.width, height: photo.height, rgba: base64(photo.rgba),
-               name: converted.name, bytes: base64(converted.bytes) };
-    });
-    const first = await made();
+    const first = await madeOnPage(page);
     assert.equal(first.name, "GARDEN.EXE");
-    const pixels = join(work, "garden.rgba");
-    writeFileSync(pixels, Buffer.from(first.rgba, "base64"));
-    const native = (bits, dither) => {
-      const out = join(work, `native-${bits}-${dither}.EXE`);
-      execFileSync(join(nativeDir, "rgba_picture"),
-                   [first.width, first.height, bits, dither, "auto", pixels, out].map(String));
-      return readFileSync(out);
-    };
-    assert.ok(Buffer.from(first.bytes, "base64").equals(native(8, 0)), "256 colours");
+    const native = options => readFileSync(nativeOfPixels(first, options));
+    assert.ok(Buffer.from(first.bytes, "base64").equals(native(["--bits=8"])), "256 colours");
     const fromFile = join(work, "mkshowpic.EXE");
     // --bits alone: the image 1:1, for no target screen, as the page makes pictures.
     execFileSync(join(nativeDir, "mkshowpic"), ["--bits=8", "-o", fromFile, photo]);
@@ -326,16 +338,67 @@ if (group === "page") {
     assert.ok(readFileSync(saved).equals(readFileSync(fromFile)), "the downloaded file");
 
     await page.locator("#bits").selectOption("4");
-    await page.locator("#dither").check();
+    await page.locator("#dither").selectOption("fs");
     await settle(page, 4);
-    assert.ok(Buffer.from((await made()).bytes, "base64").equals(native(4, 1)),
-              "16 colours, dithered");
+    assert.ok(Buffer.from((await madeOnPage(page)).bytes, "base64")
+                  .equals(native(["--bits=4", "--dither=fs"])), "16 colours, dithered");
     assert.deepEqual(errors, []);
     await page.close();
   });
 }
 
 if (group === "page") {
+  test("a photo fitted to a target's screen over a background, shown on the target's machine",
+       async () => {
+    const { page, errors } = await openPage({ program: "showpic", machine: "vesa", speed: "max",
+                                              keys: "1.2:x", shot: "1" });
+    await settle(page);
+    await page.locator("#target").selectOption("ega");
+    await page.locator("#fit").selectOption("cover");
+    await page.locator("#dither").selectOption("atkinson");
+    await page.locator("#strength").fill("0.8");
+    await page.locator("#background").fill("#3060c0");
+    const options = ["--target=ega", "--fit=cover", "--dither=atkinson", "--dither-strength=0.8",
+                     "--background=#3060c0"];
+    // Dropped once: what the choices made before it say.
+    await dropFile(page, "window.png", photoPng(300, 120, true));
+    let state = await settle(page, 2);
+    assert.equal(state.state, "paused");
+    let made = await madeOnPage(page);
+    const ega = nativeOfPixels(made, options);
+    assert.ok(Buffer.from(made.bytes, "base64").equals(readFileSync(ega)), "on ega");
+    assert.equal(await page.locator("#machine").inputValue(), "ega");
+    assertSamePicture(await canvasPicture(page),
+                      nativeRun("showpic", [`--picture=${ega}`, "--machine=ega", "--keys=1.2:x"],
+                                [1]).pictures[0], "the preview on ega");
+    const download = page.waitForEvent("download");
+    await page.locator("#download").click();
+    assert.ok(readFileSync(await (await download).path()).equals(readFileSync(ega)),
+              "the downloaded file");
+
+    // Another target: made again and shown on its machine, contained in its screen.
+    await page.locator("#fit").selectOption("contain");
+    await settle(page, 3);
+    await page.locator("#target").selectOption("hercules");
+    await settle(page, 4);
+    made = await madeOnPage(page);
+    const hercules = nativeOfPixels(made, ["--target=hercules", ...options.slice(2)]);
+    assert.ok(Buffer.from(made.bytes, "base64").equals(readFileSync(hercules)), "on hercules");
+    assertSamePicture(await canvasPicture(page),
+                      nativeRun("showpic", [`--picture=${hercules}`, "--machine=hercules",
+                                            "--keys=1.2:x"], [1]).pictures[0],
+                      "the preview on hercules");
+
+    // A choice mkshowpic refuses is said as mkshowpic says it, and nothing is made.
+    await page.locator("#target").selectOption("none");
+    await page.waitForFunction(() => window.vpcTest.converted === null);
+    assert.match(await page.locator("#messages").textContent(),
+                 /window\.png: --dither=atkinson is for a --target's screen/);
+    assert.equal(await page.locator("#download").isHidden(), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test("the controls: the machine, whole scales, 4:3, full screen, a screenshot of the canvas",
        async () => {
     const { page, errors } = await openPage({ program: "demo", speed: "max", shot: "1" });

@@ -43,8 +43,8 @@ export function readPng(bytes) {
   return { width, height, rgb };
 }
 
-// Writes RGB bytes as a PNG file's bytes (no filter, one IDAT).
-export function writePng(width, height, rgb) {
+// Writes RGB (or, with 4 channels, RGBA) bytes as a PNG file's bytes (no filter, one IDAT).
+export function writePng(width, height, rgb, channels = 3) {
   const crcTable = Array.from({ length: 256 }, (_, n) => {
     let c = n;
     for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
@@ -66,10 +66,11 @@ export function writePng(width, height, rgb) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const raw = Buffer.alloc((width * 3 + 1) * height);
+  header.set([8, channels === 4 ? 6 : 2, 0, 0, 0], 8);
+  const line = width * channels;
+  const raw = Buffer.alloc((line + 1) * height);
   for (let y = 0; y < height; ++y)
-    Buffer.from(rgb.buffer, rgb.byteOffset + y * width * 3, width * 3).copy(raw, y * (width * 3 + 1) + 1);
+    Buffer.from(rgb.buffer, rgb.byteOffset + y * line, line).copy(raw, y * (line + 1) + 1);
   return Buffer.concat([Buffer.from("89504e470d0a1a0a", "hex"), chunk("IHDR", header),
                         chunk("IDAT", deflateSync(raw)), chunk("IEND", Buffer.alloc(0))]);
 }

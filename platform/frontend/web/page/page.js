@@ -20,7 +20,8 @@ const pictureNamePattern = /^[A-Za-z0-9_-][A-Za-z0-9._-]*$/;
 const elements = {};
 for (const id of ["program", "picture-file", "machine", "args", "run", "scale", "aspect",
                   "fullscreen", "screenshot", "screen", "screen-area", "console", "messages",
-                  "status", "photo", "photo-file", "bits", "dither", "lines", "download"])
+                  "status", "photo", "photo-file", "target", "fit", "square", "bits", "dither",
+                  "strength", "background", "lines", "download"])
   elements[id] = document.getElementById(id);
 const canvas = elements.screen;
 const consoleScreen = new AnsiScreen(elements.console);
@@ -345,18 +346,29 @@ function pictureNameFor(photoName) {
   return `${(base || "PHOTO").slice(0, 8)}.EXE`;
 }
 
+// The conversion's choices as mkshowpic's options: a target's screen (fitted, its colours,
+// dithered) or none (the photo 1:1, with any 2^bits colours: --bits alone).
+function conversionOptions() {
+  const target = elements.target.value;
+  const options = [];
+  if (target !== "none") options.push(`--target=${target}`, `--fit=${elements.fit.value}`);
+  if (target !== "none" && elements.square.checked) options.push("--aspect=square");
+  if (elements.bits.value || target === "none") options.push(`--bits=${elements.bits.value || 8}`);
+  if (elements.dither.value) options.push(`--dither=${elements.dither.value}`);
+  options.push(`--dither-strength=${elements.strength.value}`,
+               `--background=${elements.background.value}`, `--encoding=${elements.lines.value}`);
+  return options;
+}
+
 async function convertPhoto() {
   const photo = hook.photo;
   if (!photo) return;
   const module = await theConverter();
-  const options = { bits: Number(elements.bits.value), dither: elements.dither.checked,
-                    lines: elements.lines.value };
+  const options = conversionOptions();
   const pixels = module._malloc(photo.rgba.length);
   module.HEAPU8.set(photo.rgba, pixels);
-  const made = module.ccall("vpcMakePicture", "number",
-                            ["number", "number", "number", "number", "number", "string"],
-                            [pixels, photo.width, photo.height, options.bits,
-                             options.dither ? 1 : 0, options.lines]);
+  const made = module.ccall("vpcMakePicture", "number", ["number", "number", "number", "string"],
+                            [pixels, photo.width, photo.height, options.join("\n")]);
   module._free(pixels);
   if (!made) {
     hook.converted = null;
@@ -374,6 +386,9 @@ async function convertPhoto() {
   elements.download.download = name;
   elements.download.textContent = `Download ${name} (${bytes.length} bytes)`;
   elements.download.hidden = false;
+  // Previewed on its target's machine; a picture 1:1 on the one chosen.
+  const machine = module.UTF8ToString(module._vpcPreviewMachine());
+  if (machine) elements.machine.value = machine;
   await runPictureBytes(name, bytes);
 }
 
@@ -429,7 +444,7 @@ elements["photo-file"].addEventListener("change", () => {
   const file = elements["photo-file"].files[0];
   if (file) takePhoto(file);
 });
-for (const id of ["bits", "dither", "lines"])
+for (const id of ["target", "fit", "square", "bits", "dither", "strength", "background", "lines"])
   elements[id].addEventListener("change", convertPhoto);
 
 // Drag and drop anywhere on the page: a picture file (.EXE) is viewed, a photo converted.
