@@ -493,3 +493,44 @@ TEST(PortableResampling, AgreesWithLibvips) {
 
 } // namespace
 } // namespace showpic::testing
+
+namespace showpic::testing {
+namespace {
+
+// Pixels decoded elsewhere (the web page's): transparent ones laid over the background by
+// their alpha before the colours are chosen, and only the options that make a picture taken.
+TEST(PictureFromPixels, LaysTransparentPixelsOverTheBackground) {
+    // Clear red, and white at half alpha, over #3060C0: the background, and half way to white.
+    mkshowpic::RgbaImage image{4, 2, {}};
+    for (int i = 0; i < 8; ++i)
+        image.rgba.insert(image.rgba.end(),
+                          i < 4 ? std::initializer_list<uint8_t>{255, 0, 0, 0}
+                                : std::initializer_list<uint8_t>{255, 255, 255, 128});
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes =
+        mkshowpic::pictureFromPixels(image, {"--bits=8", "--background=#3060c0"}, error);
+    ASSERT_TRUE(bytes) << error;
+    std::optional<picture::PictureFile> file = picture::readPictureFile(*bytes, error);
+    ASSERT_TRUE(file) << error;
+    std::set<std::array<int, 3>> colours;
+    for (int entry = 0; entry < 2; ++entry)
+        colours.insert({file->palette[entry * 3] / 4, file->palette[entry * 3 + 1] / 4,
+                        file->palette[entry * 3 + 2] / 4}); // as the 18-bit DAC holds them
+    EXPECT_EQ(colours, (std::set<std::array<int, 3>>{{0x30 / 4, 0x60 / 4, 0xc0 / 4},
+                                                     {0x98 / 4, 0xb0 / 4, 0xe0 / 4}}));
+
+    for (const std::vector<std::string>& refused : {std::vector<std::string>{"--native"},
+                                                    {"-o", "OUT.EXE"},
+                                                    {"--preview=p.png"},
+                                                    {"photo.png"},
+                                                    {"--target=cga", "--bits=8"},
+                                                    {"--background=blue"}}) {
+        EXPECT_FALSE(mkshowpic::pictureFromPixels(image, refused, error)) << refused[0];
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_FALSE(mkshowpic::pictureFromPixels({3, 3, std::vector<uint8_t>(35)}, {}, error));
+    EXPECT_EQ(error, "the pixels are not 3 x 3 RGBA");
+}
+
+} // namespace
+} // namespace showpic::testing
