@@ -1,6 +1,7 @@
 // The five chip sets: each one's 640 x 480 x 256 BIOS mode, its bank switch written port by
 // port as the viewer writes it, mapping the intended 64 KB of display memory into the
-// window at A000h, Tseng's read and write banks apart, and the registers each chip lacks.
+// window at A000h, the read and write banks apart where a chip has both, and the registers
+// each chip lacks.
 #include "tests/platform/adapters_fixture.h"
 
 #include "platform/vga/vga_adapter.h"
@@ -132,18 +133,41 @@ TEST_P(ChipSet, ASetModeStartsAtBankZero) {
 INSTANTIATE_TEST_SUITE_P(Chips, ChipSet, ::testing::ValuesIn(chipCases),
                          [](const auto& info) { return std::string(info.param.machine); });
 
-TEST(Tseng, ReadAndWriteBanksAreApart) {
-    AdapterMachine pc("et4000");
-    pc.setMode(0x2E);
+// The chips whose bank register holds a read bank and a write bank: read bank 2 and write
+// bank 1 written as each chip takes them, and the register read back.
+struct SplitBankCase {
+    const char* machine;
+    uint8_t mode;
+    std::function<void(AdapterMachine&)> select;
+    std::function<uint8_t(AdapterMachine&)> readBack;
+    uint8_t expected;
+};
+
+const SplitBankCase splitBankCases[] = {
+    {"et4000", 0x2E, [](AdapterMachine& pc) { pc.out(0x3CD, 0x21); },
+     [](AdapterMachine& pc) { return pc.in(0x3CD); }, 0x21}, // read bank in bits 4-7
+    {"oak", 0x53, [](AdapterMachine& pc) { pc.outIndexed(0x3DE, 0x11, 0x12); },
+     [](AdapterMachine& pc) { return pc.inIndexed(0x3DE, 0x11); }, 0x12}, // in bits 0-3
+};
+
+class SplitBanks : public ::testing::TestWithParam<SplitBankCase> {};
+
+TEST_P(SplitBanks, ReadAndWriteBanksAreApart) {
+    const SplitBankCase& c = GetParam();
+    AdapterMachine pc(c.machine);
+    pc.setMode(c.mode);
     auto& vga = static_cast<VgaAdapter&>(pc.machine.display());
-    pc.out(0x3CD, 0x21); // read bank 2, write bank 1
+    c.select(pc);
     pc.poke(a000 + 0x100, 0x11);
-    EXPECT_EQ(vga.memory().store()[0x10100], 0x11);
+    EXPECT_EQ(vga.memory().store()[0x10100], 0x11) << "the write goes to bank 1";
     EXPECT_EQ(vga.memory().store()[0x20100], 0x00);
     vga.memory().setPlane(0, 0x20100 / 4, 0x22); // byte 20100h: plane 0 at 8040h
     EXPECT_EQ(pc.peek(a000 + 0x100), 0x22) << "the read comes from bank 2";
-    EXPECT_EQ(pc.in(0x3CD), 0x21);
+    EXPECT_EQ(c.readBack(pc), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Chips, SplitBanks, ::testing::ValuesIn(splitBankCases),
+                         [](const auto& info) { return std::string(info.param.machine); });
 
 TEST(Tseng, TheExtendedCrtcRegistersWantTheKeyExcept33hAnd35h) {
     AdapterMachine pc("et4000");

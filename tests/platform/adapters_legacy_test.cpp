@@ -8,6 +8,7 @@
 #include "platform/vga/vga_adapter.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace vpc::adapters_test {
@@ -168,6 +169,32 @@ TEST(Cga, Mode06hKeepsOddLines2000hUpAndShowsWhiteOnBlack) {
     EXPECT_EQ(pixelAt(image, 638, 199), (Rgb{0, 0, 0}));
 }
 
+// 320 x 200 (mode control 0Ah, as mode 04h sets it): pixel 0 in the colour select's low
+// four bits, 1-3 from green/red/brown or, with bit 5, cyan/magenta/grey; bit 4 brightens them.
+TEST(Cga, FourColourGraphicsTakeThePaletteTheColourSelectNames) {
+    const struct {
+        uint8_t colourSelect;
+        std::array<Rgb, 4> pixels;
+    } cases[] = {
+        {0x00, {{{0, 0, 0}, {0, 170, 0}, {170, 0, 0}, {170, 85, 0}}}},
+        {0x10, {{{0, 0, 0}, {85, 255, 85}, {255, 85, 85}, {255, 255, 85}}}},
+        {0x20, {{{0, 0, 0}, {0, 170, 170}, {170, 0, 170}, {170, 170, 170}}}},
+        {0x31, {{{0, 0, 170}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}}}},
+    };
+    AdapterMachine pc("cga");
+    pc.setMode(0x06);
+    pc.out(0x3D8, 0x0A);
+    pc.poke(b800 + 0x2000 + 99 * 80 + 79, 0x1B); // the last four pixels: 0, 1, 2, 3
+    for (const auto& c : cases) {
+        pc.out(0x3D9, c.colourSelect);
+        RgbImage image = pc.rendered();
+        ASSERT_EQ(image.width, 320);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(pixelAt(image, 316 + p, 199), c.pixels[p])
+                << "colour select " << int(c.colourSelect) << ", pixel " << p;
+    }
+}
+
 TEST(Cga, TheBiosWritesTextAndGraphicsCharacters) {
     AdapterMachine pc("cga");
     pc.int10(0x0200, 0, 0, 0x0102);
@@ -203,13 +230,14 @@ TEST(Cga, TextShowsTheRgbiColours) {
 
 TEST(Mda, TextShowsTheMonochromeAttributes) {
     AdapterMachine pc("mda");
+    constexpr Rgb black{0, 0, 0}, normal{170, 170, 170}, bright{255, 255, 255};
     const struct {
         uint8_t attribute;
-        Rgb ink, paper;
+        Rgb ink, paper, underline; // the underline: a space's scan line 12
     } cases[] = {
-        {0x07, {170, 170, 170}, {0, 0, 0}}, {0x0F, {255, 255, 255}, {0, 0, 0}},
-        {0x70, {0, 0, 0}, {170, 170, 170}}, {0x00, {0, 0, 0}, {0, 0, 0}},
-        {0x08, {0, 0, 0}, {0, 0, 0}},
+        {0x07, normal, black, black},  {0x0F, bright, black, black}, {0x70, black, normal, normal},
+        {0x00, black, black, black},   {0x08, black, black, black},  {0x01, normal, black, normal},
+        {0x09, bright, black, bright},
     };
     for (const auto& c : cases) {
         pc.poke(b000 + 160, 0xDB);
@@ -219,6 +247,7 @@ TEST(Mda, TextShowsTheMonochromeAttributes) {
         RgbImage image = pc.rendered();
         EXPECT_EQ(pixelAt(image, 3, 14 + 5), c.ink) << int(c.attribute);
         EXPECT_EQ(pixelAt(image, 9 + 3, 14 + 5), c.paper) << int(c.attribute);
+        EXPECT_EQ(pixelAt(image, 9 + 3, 14 + 12), c.underline) << int(c.attribute);
     }
 }
 

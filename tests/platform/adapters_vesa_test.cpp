@@ -81,16 +81,20 @@ TEST_F(Vesa, Mode101hIsSetAndShowsAtItsNativeSize) {
     EXPECT_EQ(pc.int10(0x4F03).bx, 0x0003);
 }
 
-// Window positions count granules: with 64 KB ones position n is the n-th 64 KB.
+// Window positions count granules: with 64 KB ones position n is the n-th 64 KB, up to
+// the last 64 KB of the 1 MB; a position past the end is refused and the window stays.
 TEST_F(Vesa, Function05hMovesTheWindowToThe64KbItNames) {
     pc.int10(0x4F02, 0x0101);
-    for (uint16_t bank = 0; bank < 5; ++bank) {
+    for (uint16_t bank = 0; bank < 16; ++bank) {
         EXPECT_EQ(pc.int10(0x4F05, 0x0000, 0, bank).ax, 0x004F);
         pc.poke(a000 + 0x1234, uint8_t(0x40 + bank));
         EXPECT_EQ(displayByte(bank * 0x10000u + 0x1234), 0x40 + bank) << bank;
         EXPECT_EQ(pc.peek(a000 + 0x1234), 0x40 + bank);
         EXPECT_EQ(pc.int10(0x4F05, 0x0100).dx, bank);
     }
+    EXPECT_EQ(pc.int10(0x4F05, 0x0000, 0, 16).ax, 0x014F) << "position 16 lies past the 1 MB";
+    EXPECT_EQ(pc.int10(0x4F05, 0x0100).dx, 15);
+    EXPECT_EQ(pc.peek(a000 + 0x1234), 0x40 + 15);
     EXPECT_EQ(pc.int10(0x4F05, 0x0001, 0, 1).ax, 0x014F) << "there is no window B";
 }
 

@@ -78,19 +78,24 @@ TEST(DosVersion, IsFivePointZero) {
     EXPECT_EQ(r.ah(), 0);
 }
 
-// DOS 2.11 has no AH=62h (it answers AL = 0 and leaves BX), no AH=33h AL=05h or 06h, no
-// path after the environment and no version word at PSP:40h; AH=51h is there in both.
+// DOS 2.11 has no AH=62h (it answers AL = 0 and leaves BX) and no path after the
+// environment, both from 3.0 on; AH=33h AL=05h came with 4.0, AL=06h and the version word at
+// PSP:40h with 5.0; AH=51h is there in all.
 TEST(DosVersion, EachVersionHasWhatCameWithIt) {
     struct Case {
         DosVersion version;
         uint16_t ax;        // of AH=30h
         bool pspCall;       // AH=62h
         uint16_t bootDrive; // AL after AH=33h AL=05h: 05h when it answers, else FFh
+        bool trueVersion;   // AH=33h AL=06h answers
         uint16_t environmentParagraphs;
         uint16_t pspVersion; // PSP:40h
     };
-    for (Case c : {Case{dos500, 0x0005, true, 0x05, 2, 0x0005},
-                   Case{dos211, 0x0B02, false, 0xFF, 1, 0x0000}}) {
+    for (Case c : {Case{dos500, 0x0005, true, 0x05, true, 2, 0x0005},
+                   Case{{4, 0}, 0x0004, true, 0x05, false, 2, 0x0000},
+                   Case{{3, 30}, 0x1E03, true, 0xFF, false, 2, 0x0000},
+                   Case{{3, 0}, 0x0003, true, 0xFF, false, 2, 0x0000},
+                   Case{dos211, 0x0B02, false, 0xFF, false, 1, 0x0000}}) {
         DosConfig config;
         config.version = c.version;
         config.environment = {"PATH=C:\\"};
@@ -105,7 +110,7 @@ TEST(DosVersion, EachVersionHasWhatCameWithIt) {
         EXPECT_EQ(r.al(), 0);
         EXPECT_EQ(call(pc, 0x5100).bx, psp);
         EXPECT_EQ(call(pc, 0x3305).al(), c.bootDrive);
-        EXPECT_EQ(call(pc, 0x3306).al() == 0xFF, !c.pspCall);
+        EXPECT_EQ(call(pc, 0x3306).al() != 0xFF, c.trueVersion);
         EXPECT_EQ(call(pc, 0x3300).al(), 0x00);
         uint16_t environment = pc.peek16(psp, 0x2C);
         EXPECT_EQ(pc.peek(environment, 0, 10), std::string("PATH=C:\\\0\0", 10));

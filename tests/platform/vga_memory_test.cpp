@@ -24,6 +24,21 @@ TEST_F(VgaMemoryWindow, ChainFourAddressesLandOnPlaneAAnd3AtOffsetAOver4) {
     }
 }
 
+// Chain-4 still writes only the planes the map mask enables; reads see every plane.
+TEST_F(VgaMemoryWindow, ChainFourWritesOnlyThePlanesTheMapMaskEnables) {
+    setMode(0x13);
+    for (uint32_t a = 0; a < 8; ++a)
+        poke(a000 + a, 0x11);
+    outIndexed(0x3C4, 0x02, 0x05); // planes 0 and 2
+    for (uint32_t a = 0; a < 8; ++a)
+        poke(a000 + a, 0xEE);
+    for (uint32_t a = 0; a < 8; ++a) {
+        uint8_t want = (a & 1) ? 0x11 : 0xEE;
+        EXPECT_EQ(plane(a & 3, a >> 2), want) << "address " << a;
+        EXPECT_EQ(peek(a000 + a), want) << "address " << a;
+    }
+}
+
 // 1.1 microseconds a byte on the ISA bus, mapped straight onto the planes or decoded.
 TEST_F(VgaMemoryWindow, DisplayMemoryAccessesCostBusTime) {
     setMode(0x13);
@@ -171,6 +186,11 @@ TEST_F(VgaPlanarWrites, WriteModesFunctionsAndMasksCombineDataWithTheLatches) {
          {{0x05, 0x03}, {0x00, 0x06}, {0x08, 0x3C}},
          0x0F,
          0xF0,
+         {0x0F, 0xF0, 0x75, 0x8A}},
+        {"mode 3: the byte rotated before the AND",
+         {{0x05, 0x03}, {0x00, 0x06}, {0x08, 0x3C}, {0x03, 0x04}},
+         0x0F,
+         0x0F,
          {0x0F, 0xF0, 0x75, 0x8A}},
     };
     for (const PlanarCase& c : cases) {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace showpic::testing {
 namespace {
@@ -28,6 +32,15 @@ unsigned probesRun(const std::vector<PortTap::Write>& writes) {
     return seen;
 }
 
+// A text the card's video ROM holds besides its own, at C000:offset: another make's
+// signature, as a card that answers two of the tests carries it.
+struct RomText {
+    uint16_t offset;
+    std::string_view text;
+};
+
+constexpr RomText paradiseText{0x7D, "VGA="}, atiText{0x31, "761295520"};
+
 struct DetectionCase {
     const char* what;
     const char* machine;
@@ -35,7 +48,22 @@ struct DetectionCase {
     int16_t adapter;                                   // DetectAdapter
     int16_t superVga; // DetectSuperVga, asked only where a VGA was found
     unsigned probes;  // chip-set tests with ports that DetectSuperVga got to
+    std::vector<RomText> rom = {};
 };
+
+// The machine of a case, its ROM holding the case's texts too.
+std::unique_ptr<ViewerMachine> machineFor(const DetectionCase& c, const std::string& tail) {
+    vpc::PcConfig config = onMachine(c.machine);
+    c.answers(config.display);
+    auto pc = std::make_unique<ViewerMachine>(vpc::embeddedPictureFile(), tail,
+                                              std::vector<vpc::ScriptedKey>{}, config);
+    for (const RomText& t : c.rom) {
+        uint32_t at = 0xC0000 + t.offset;
+        std::copy(t.text.begin(), t.text.end(),
+                  pc->machine().memory.writableBacking(at, uint32_t(t.text.size())));
+    }
+    return pc;
+}
 
 std::ostream& operator<<(std::ostream& out, const DetectionCase& c) {
     return out << c.what;
@@ -67,6 +95,17 @@ const DetectionCase detectionCases[] = {
     {"a Trident of version 83h", "trident", tridentVersion(0x83), 9, 0x5D, 1},
     {"a Trident of version 93h", "trident", tridentVersion(0x93), 9, 0x5D, 1},
     {"a Trident of version 05h", "trident", tridentVersion(0x05), 9, 9, 3},
+    {"a VESA BIOS on a Paradise", "vesa", standard, 9, 0x101, 0, {paradiseText}},
+    {"a VESA BIOS without 101h on a Paradise",
+     "vesa",
+     vesaModes({0x100, 0xFFFF, 0, 0}),
+     9,
+     0x5F,
+     0,
+     {paradiseText}},
+    {"a VESA BIOS on an ATI", "vesa", standard, 9, 0x101, 0, {atiText}},
+    {"a ROM with both signatures", "vga", standard, 9, 0x5F, 0, {atiText, paradiseText}},
+    {"an ATI signature on a Trident", "trident", standard, 9, 0x62, 0, {atiText}},
     {"an Oak", "oak", standard, 9, 0x53, 2},
     {"an ET4000", "et4000", standard, 9, 0x2E, 4},
     {"a Tseng without CRTC register 33h", "et4000",
@@ -81,9 +120,8 @@ class Detection : public ::testing::TestWithParam<DetectionCase> {};
 
 TEST_P(Detection, FindsWhatTheCardAnswers) {
     const DetectionCase& c = GetParam();
-    vpc::PcConfig config = onMachine(c.machine);
-    c.answers(config.display);
-    ViewerMachine pc(vpc::embeddedPictureFile(), "", {}, config);
+    std::unique_ptr<ViewerMachine> machine = machineFor(c, "");
+    ViewerMachine& pc = *machine;
     PortTap tap(pc.machine(), {0x3C4, 0x3DE, 0x3BF, 0x3D4, 0x3B4});
     int16_t adapter = 0, superVga = 0;
     pc.run([&] {
@@ -103,13 +141,11 @@ INSTANTIATE_TEST_SUITE_P(Cards, Detection, ::testing::ValuesIn(detectionCases),
 TEST(PlainVgaCards, ShowThePictureIn320x200) {
     for (const DetectionCase& c : detectionCases) {
         if (c.superVga != adapter::vga || std::string(c.machine) == "vga") continue;
-        vpc::PcConfig config = onMachine(c.machine);
-        c.answers(config.display);
-        ViewerMachine pc(vpc::embeddedPictureFile(), " /DIS /W00", {}, config);
-        EXPECT_EQ(pc.runViewer().code, 0) << c.what;
+        std::unique_ptr<ViewerMachine> pc = machineFor(c, " /DIS /W00");
+        EXPECT_EQ(pc->runViewer().code, 0) << c.what;
         EXPECT_EQ(AdapterCode, adapter::vga) << c.what;
         EXPECT_EQ(bankedMode, 0) << c.what;
-        EXPECT_EQ(pc.videoMode(), 0x13) << c.what;
+        EXPECT_EQ(pc->videoMode(), 0x13) << c.what;
     }
 }
 

@@ -171,10 +171,27 @@ TEST_P(EveryMachineShows, ThePictureInItsMode) {
             }
 }
 
+INSTANTIATE_TEST_SUITE_P(Machines, EveryMachineShows, ::testing::ValuesIn(showCases),
+                         [](const auto& info) {
+                             std::ostringstream name;
+                             name << info.param;
+                             return nameFrom(name.str()) + std::to_string(info.index);
+                         });
+
+// The banked cases whose picture is 640 pixels wide: each line fills a screen line, so four
+// of them cross a 64 KB boundary.
+std::vector<ShowCase> bankedFullWidthCases() {
+    std::vector<ShowCase> cases;
+    for (const ShowCase& c : showCases)
+        if (IsSuperVgaCode(c.adapter) && c.picture.width == 640) cases.push_back(c);
+    return cases;
+}
+
+class BankedMachineShows : public ::testing::TestWithParam<ShowCase> {};
+
 // The lines that cross a 64 KB boundary, byte by byte across it.
-TEST_P(EveryMachineShows, TheCrossingLinesWhole) {
+TEST_P(BankedMachineShows, TheCrossingLinesWhole) {
     const ShowCase& c = GetParam();
-    if (!IsSuperVgaCode(c.adapter) || c.picture.width != 640) GTEST_SKIP();
     ViewerMachine pc(testPictureFile(c.picture), " /DIS /W00", {}, machineFor(c));
     ASSERT_EQ(pc.runViewer().code, 0);
     picture::Pixels pixels = patternPixels(640, 480, 8);
@@ -184,7 +201,7 @@ TEST_P(EveryMachineShows, TheCrossingLinesWhole) {
             ASSERT_EQ(screen.at(y, x), pixels.colours[y * 640 + x]) << y << "," << x;
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, EveryMachineShows, ::testing::ValuesIn(showCases),
+INSTANTIATE_TEST_SUITE_P(Machines, BankedMachineShows, ::testing::ValuesIn(bankedFullWidthCases()),
                          [](const auto& info) {
                              std::ostringstream name;
                              name << info.param;

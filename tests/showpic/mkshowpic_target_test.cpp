@@ -525,9 +525,11 @@ TEST(PictureFromPixels, LaysTransparentPixelsOverTheBackground) {
                                                     {"photo.png"},
                                                     {"--target=cga", "--bits=8"},
                                                     {"--background=blue"}}) {
-        EXPECT_FALSE(mkshowpic::pictureFromPixels(image, refused, error)) << refused[0];
-        EXPECT_FALSE(error.empty());
+        std::string reason;
+        EXPECT_FALSE(mkshowpic::pictureFromPixels(image, refused, reason)) << refused[0];
+        EXPECT_FALSE(reason.empty()) << refused[0];
     }
+    error.clear();
     EXPECT_FALSE(mkshowpic::pictureFromPixels({3, 3, std::vector<uint8_t>(35)}, {}, error));
     EXPECT_EQ(error, "the pixels are not 3 x 3 RGBA");
 }
