@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace vpc::adapters_test {
@@ -149,6 +150,10 @@ const SplitBankCase splitBankCases[] = {
     {"oak", 0x53, [](AdapterMachine& pc) { pc.outIndexed(0x3DE, 0x11, 0x12); },
      [](AdapterMachine& pc) { return pc.inIndexed(0x3DE, 0x11); }, 0x12}, // in bits 0-3
 };
+
+std::ostream& operator<<(std::ostream& out, const SplitBankCase& c) {
+    return out << c.machine;
+}
 
 class SplitBanks : public ::testing::TestWithParam<SplitBankCase> {};
 

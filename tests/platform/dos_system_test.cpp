@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vpc {
 namespace {
 
@@ -96,6 +98,8 @@ TEST(DosVersion, EachVersionHasWhatCameWithIt) {
                    Case{{3, 30}, 0x1E03, true, 0xFF, false, 2, 0x0000},
                    Case{{3, 0}, 0x0003, true, 0xFF, false, 2, 0x0000},
                    Case{dos211, 0x0B02, false, 0xFF, false, 1, 0x0000}}) {
+        SCOPED_TRACE("DOS " + std::to_string(c.version.major) + "." +
+                     std::to_string(c.version.minor));
         DosConfig config;
         config.version = c.version;
         config.environment = {"PATH=C:\\"};
