@@ -20,7 +20,8 @@ enum class OutputResult { written, nameTaken, failed };
 
 // Writes `bytes` to `path`:
 // - no file there: a temporary beside it (made with O_CREAT | O_EXCL, so a link planted at
-//   any name is never followed) is written whole and renamed to `path`;
+//   any name is never followed; ".NAME.XXXXXX", the name cut short where that would be too
+//   long a name) is written whole and renamed to `path`;
 // - a regular file: replaced in the same way, keeping its permissions;
 // - a symbolic link: the same at the file it leads to (a link to nothing is refused);
 // - a FIFO or a character device: opened and written, as a shell's redirection does;
@@ -29,7 +30,9 @@ enum class OutputResult { written, nameTaken, failed };
 // when anything has that name. On failure `error` says why in one line naming `path` once
 // ("cannot write OUT: No space left on device"), the old file is as it was and no temporary
 // remains; nor does one when SIGHUP, SIGINT or SIGTERM ends the process during the write (a
-// signal the process handles itself lets the write finish).
+// signal the process handles itself lets the write finish). A file-size limit (`ulimit -f`)
+// and a FIFO whose reader leaves fail the write ("File too large", "Broken pipe") rather than
+// end the process by SIGXFSZ or SIGPIPE, unless the process has handlers of its own for them.
 OutputResult writeOutputFile(const std::string& path, std::span<const uint8_t> bytes,
                              const OutputOptions& options, std::string& error);
 

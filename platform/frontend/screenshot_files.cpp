@@ -55,6 +55,19 @@ int nextScreenshotNumber(const std::filesystem::path& directory) {
     return highest + 1;
 }
 
+std::optional<std::filesystem::path> saveNumberedImage(const RgbImage& image,
+                                                       const std::filesystem::path& directory,
+                                                       int first, std::string& error) {
+    for (int number = first; number <= maxShotNumber; ++number) {
+        std::filesystem::path path = directory / screenshotName(number);
+        bool existed = false;
+        if (writeNewPng(path.string(), image, error, existed)) return path;
+        if (!existed) return std::nullopt;
+    }
+    error = "no free screenshot number left in " + directory.string();
+    return std::nullopt;
+}
+
 // The highest number is looked up once; a name taken meanwhile (another run saving into
 // the same folder) moves on to the next.
 std::optional<std::filesystem::path> saveNumberedScreenshot(Machine& machine,
@@ -66,14 +79,7 @@ std::optional<std::filesystem::path> saveNumberedScreenshot(Machine& machine,
     }
     RgbImage image;
     machine.display().render(image);
-    for (int number = nextScreenshotNumber(directory); number <= maxShotNumber; ++number) {
-        std::filesystem::path path = directory / screenshotName(number);
-        bool existed = false;
-        if (writeNewPng(path.string(), image, error, existed)) return path;
-        if (!existed) return std::nullopt;
-    }
-    error = "no free screenshot number left in " + directory.string();
-    return std::nullopt;
+    return saveNumberedImage(image, directory, nextScreenshotNumber(directory), error);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/machine.h"
+#include "platform/core/rgb_image.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -70,5 +71,12 @@ std::string screenshotName(int number); // screenshot-007.png
 std::optional<std::filesystem::path> saveNumberedScreenshot(Machine& machine,
                                                             const std::filesystem::path& directory,
                                                             std::string& error);
+
+// Saves `image` under the first free screenshot-NNN.png in `directory` from number `first`
+// on: a name taken since `first` was chosen (another run saving there) moves on to the next;
+// any other failure ends the search.
+std::optional<std::filesystem::path> saveNumberedImage(const RgbImage& image,
+                                                       const std::filesystem::path& directory,
+                                                       int first, std::string& error);
 
 } // namespace vpc

@@ -1,22 +1,33 @@
 #include "platform/frontend/stop_signals.h"
 
 #include <csignal>
+#include <iterator>
 #include <string>
 
 namespace vpc {
 
 namespace {
 
+// The signals a user, a terminal or a session sends to stop a program.
+constexpr int stopSignals[] = {SIGHUP, SIGINT, SIGTERM};
+constexpr std::size_t stopSignalCount = std::size(stopSignals);
+
 volatile std::sig_atomic_t noted = 0;
-struct sigaction previousInterrupt {};
-struct sigaction previousTerminate {};
+struct sigaction previousActions[stopSignalCount] = {};
 
 extern "C" void noteStopSignal(int signal) {
     noted = signal;
 }
 
 const char* signalName(int signal) {
-    return signal == SIGINT ? "SIGINT" : "SIGTERM";
+    switch (signal) {
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        return "SIGTERM";
+    }
 }
 
 } // namespace
@@ -26,13 +37,13 @@ StopSignals::StopSignals() {
     struct sigaction action {};
     action.sa_handler = noteStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousInterrupt);
-    sigaction(SIGTERM, &action, &previousTerminate);
+    for (std::size_t i = 0; i < stopSignalCount; ++i)
+        sigaction(stopSignals[i], &action, &previousActions[i]);
 }
 
 StopSignals::~StopSignals() {
-    sigaction(SIGINT, &previousInterrupt, nullptr);
-    sigaction(SIGTERM, &previousTerminate, nullptr);
+    for (std::size_t i = 0; i < stopSignalCount; ++i)
+        sigaction(stopSignals[i], &previousActions[i], nullptr);
 }
 
 void stopOnSignal(Machine& machine) {

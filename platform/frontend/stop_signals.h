@@ -1,6 +1,7 @@
-// SIGINT and SIGTERM during a run: the handler only notes the signal; the front-end switches
-// the machine off at its next chance (a retrace, a wait), so the run ends through the same
-// path as --until, with the screenshots at exit taken and the usual statuses 130 and 143.
+// SIGHUP, SIGINT and SIGTERM during a run: the handler only notes the signal; the front-end
+// switches the machine off at its next chance (a retrace, a wait), so the run ends through the
+// same path as --until, with the screenshots at exit taken and the usual statuses 129, 130 and
+// 143.
 #pragma once
 
 #include "platform/core/machine.h"

@@ -278,6 +278,7 @@ TEST(HostOptions, UsageListsEveryOptionTheProgramsOwnTheMachinesAndTheWindowKeys
                                "Ctrl+Alt+A",
                                "Print Screen",
                                "Ctrl+Alt+S",
+                               "SIGHUP (129)",
                                "SIGTERM (143)"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }

@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace vpc {
 namespace {
@@ -204,6 +207,142 @@ TEST(OutputFile, ASignalEndingTheProcessMidWriteTakesTheTemporaryWithIt) {
         EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"out.bin"}) << signal;
         EXPECT_EQ(textOf(path), "old");
     }
+}
+
+// A file-size limit (ulimit -f) fails the write as a full disk would: the process lives on,
+// the old file is as it was and no temporary remains, whatever kind of output was asked.
+TEST(OutputFile, AFileSizeLimitFailsTheWriteAndLeavesNothing) {
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limited = before;
+    limited.rlim_cur = 4096;
+    for (bool exclusive : {false, true}) {
+        for (bool existing : {false, true}) {
+            testing::TempDir dir;
+            std::string path = dir.file(exclusive ? "new.bin" : "out.bin"), error;
+            if (existing) putFile(dir.file("out.bin"), "old", 0644);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+            OutputResult result =
+                writeOutputFile(path, Bytes(65536, 'x'), {.exclusive = exclusive}, error);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+            EXPECT_EQ(result, OutputResult::failed) << exclusive << existing;
+            EXPECT_EQ(error, "cannot write " + path + ": File too large");
+            std::set<std::string> left;
+            if (existing) left.insert("out.bin");
+            EXPECT_EQ(namesIn(dir.path()), left) << "no temporary: " << exclusive << existing;
+            if (existing) {
+                EXPECT_EQ(textOf(dir.file("out.bin")), "old");
+            }
+        }
+    }
+    // Only for the while of the write: the process's own signal actions are as they were.
+    for (int signal : {SIGPIPE, SIGXFSZ}) {
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+    }
+}
+
+// A FIFO whose reader leaves in the middle (it takes the first bytes and closes) fails the
+// write with "Broken pipe" instead of ending the process; the FIFO stays a FIFO.
+TEST(OutputFile, AFifoWhoseReaderLeavesFailsTheWrite) {
+    testing::TempDir dir;
+    std::string path = dir.file("pipe"), error;
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096); // so that the writer waits for the reader
+    std::thread leaving([reader] {
+        pollfd ready{reader, POLLIN, 0};
+        ::poll(&ready, 1, 60'000);
+        char first[100];
+        [[maybe_unused]] ssize_t taken = ::read(reader, first, sizeof first);
+        ::close(reader);
+    });
+    OutputResult result = writeOutputFile(path, Bytes(1 << 20, 'x'), {}, error);
+    leaving.join();
+    EXPECT_EQ(result, OutputResult::failed);
+    EXPECT_EQ(error, "cannot write " + path + ": Broken pipe");
+    EXPECT_TRUE(testing::isFifo(path));
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"pipe"});
+}
+
+// Every name a file may have can be written, the longest too, though its temporary's name
+// must be shorter than ".NAME.XXXXXX"; a name longer than that is refused, leaving nothing.
+TEST(OutputFile, NamesUpToTheLongestAFileMayHaveAreWritten) {
+    testing::TempDir dir;
+    for (std::size_t length = NAME_MAX - 8; length <= NAME_MAX; ++length) {
+        for (bool exclusive : {false, true}) {
+            std::string name(length, exclusive ? 'e' : 'r'), error;
+            std::string path = dir.file(name);
+            ASSERT_EQ(write(path, error, {.exclusive = exclusive}), OutputResult::written)
+                << length << ": " << error;
+            if (!exclusive) {
+                ASSERT_EQ(write(path, error), OutputResult::written) << error;
+            }
+            EXPECT_EQ(textOf(path), "new\n");
+            EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{name}) << "no temporary";
+            fs::remove(path);
+        }
+    }
+    std::string error;
+    std::string tooLong(NAME_MAX + 1, 'x');
+    EXPECT_EQ(write(dir.file(tooLong), error), OutputResult::failed);
+    EXPECT_EQ(error, "cannot write " + dir.file(tooLong) + ": File name too long");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// The temporary's name as the write goes on: the names in the directory when the write
+// passes a file-size limit (the signal comes in the middle of write()).
+std::string watchedDirectory;
+std::set<std::string> namesMidWrite;
+extern "C" void listTheDirectory(int) {
+    namesMidWrite = namesIn(watchedDirectory);
+}
+
+std::string temporaryNameFor(const testing::TempDir& dir, const std::string& name) {
+    struct rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit limited = before;
+    limited.rlim_cur = 4096;
+    struct sigaction lister {
+    }, previous{};
+    lister.sa_handler = listTheDirectory;
+    sigemptyset(&lister.sa_mask);
+    sigaction(SIGXFSZ, &lister, &previous);
+    watchedDirectory = dir.path().string();
+    namesMidWrite.clear();
+    setrlimit(RLIMIT_FSIZE, &limited);
+    std::string error;
+    writeOutputFile(dir.file(name), Bytes(65536, 'x'), {}, error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(namesMidWrite.size(), 1u) << name;
+    return namesMidWrite.empty() ? std::string() : *namesMidWrite.begin();
+}
+
+// ".NAME.XXXXXX" beside the file; a name too long for that is cut to fit, before a character
+// of its UTF-8 and never inside one.
+TEST(OutputFile, TheTemporaryIsNamedAfterItsFileCutToFit) {
+    testing::TempDir dir;
+    std::string accented;
+    while (accented.size() + 2 <= NAME_MAX)
+        accented += "\xC3\xA9"; // e acute
+    const struct {
+        std::string name;
+        std::size_t kept; // of the name, in the temporary's
+    } cases[] = {{"out.bin", 7},
+                 {std::string(NAME_MAX - 8, 'a'), NAME_MAX - 8},
+                 {std::string(NAME_MAX - 7, 'b'), NAME_MAX - 8},
+                 {std::string(NAME_MAX, 'c'), NAME_MAX - 8},
+                 {accented, NAME_MAX - 9}};
+    for (const auto& c : cases) {
+        std::string temporary = temporaryNameFor(dir, c.name);
+        EXPECT_EQ(temporary.size(), 1 + c.kept + 7) << c.name.size();
+        EXPECT_EQ(temporary.substr(0, 1 + c.kept + 1), "." + c.name.substr(0, c.kept) + ".")
+            << c.name.size();
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // test's own: when the window opens, what it is handed and when, how long the machine
 // sleeps, and what the window's requests (close, screenshot) and the stop signals do.
 #include "platform/frontend/runner.h"
+#include "platform/frontend/screenshots.h"
 #include "platform/pc.h"
 #include "small_programs.h"
 #include "temp_dir.h"
@@ -154,6 +155,9 @@ void raisesSigterm() {
 void raisesSigint() {
     raisesThenSpins(SIGINT);
 }
+void raisesSighup() {
+    raisesThenSpins(SIGHUP);
+}
 
 TEST(WindowFrontEnd, OpensAtTheFirstRetraceAfterTheProgramShowsSomething) {
     {
@@ -253,16 +257,36 @@ TEST(WindowFrontEnd, TheScreenshotKeySavesTheNextFreeNumberAndSaysItsName) {
     }
 }
 
+// The number chosen, its name and the next are taken by the time the screenshot is written
+// (another run saving into the same directory): it goes to the first free one after them,
+// and leaves theirs alone. A failure that is no taken name ends the search at once.
+TEST(WindowFrontEnd, AScreenshotNameTakenMeanwhileMovesOnToTheNextNumber) {
+    testing::TempDir dir;
+    std::ofstream(dir.file("screenshot-004.png")) << "another run's";
+    std::filesystem::create_symlink("elsewhere.png", dir.path() / "screenshot-005.png");
+    RgbImage image{2, 2, std::vector<uint8_t>(12, 200)};
+    std::string error;
+    auto saved = saveNumberedImage(image, dir.path(), 4, error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->filename(), "screenshot-006.png");
+    std::ifstream kept(dir.file("screenshot-004.png"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "another run's");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere.png")));
+    EXPECT_FALSE(saveNumberedImage(image, dir.path() / "missing", 1, error));
+    EXPECT_EQ(error, "cannot create a temporary file for " +
+                         dir.file("missing/screenshot-001.png") + ": No such file or directory");
+}
+
 TEST(WindowFrontEnd, StopSignalsEndTheRunWithTheirStatusAndName) {
     const struct {
         void (*entry)();
         const char* window;
         int status;
         const char* name;
-    } cases[] = {{raisesSigterm, "--headless", 143, "SIGTERM"},
-                 {raisesSigint, "--headless", 130, "SIGINT"},
-                 {raisesSigterm, "--speed=1", 143, "SIGTERM"},
-                 {raisesSigint, "--speed=1", 130, "SIGINT"}};
+    } cases[] = {
+        {raisesSigterm, "--headless", 143, "SIGTERM"}, {raisesSigint, "--headless", 130, "SIGINT"},
+        {raisesSigterm, "--speed=1", 143, "SIGTERM"},  {raisesSigint, "--speed=1", 130, "SIGINT"},
+        {raisesSighup, "--headless", 129, "SIGHUP"},   {raisesSighup, "--speed=1", 129, "SIGHUP"}};
     for (const auto& c : cases) {
         WindowRun w;
         ::testing::internal::CaptureStderr();
@@ -271,9 +295,11 @@ TEST(WindowFrontEnd, StopSignalsEndTheRunWithTheirStatusAndName) {
         EXPECT_NE(err.find(std::string("stopped by ") + c.name), std::string::npos) << err;
     }
     // The handlers are gone with the run.
-    struct sigaction now {};
-    sigaction(SIGTERM, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+    }
 }
 
 TEST(WindowFrontEnd, AHeadlessRunLoadsNoWindowLibrary) {

@@ -81,6 +81,7 @@ window_test(close_running close $<TARGET_FILE:pccheck>)
 # A signal ends a window run with 128 + its number, naming it.
 window_test(signal_term_waiting signal TERM 143 $<TARGET_FILE:showpic>)
 window_test(signal_int_waiting signal INT 130 $<TARGET_FILE:showpic>)
+window_test(signal_hup_waiting signal HUP 129 $<TARGET_FILE:showpic>)
 window_test(signal_term_running signal TERM 143 $<TARGET_FILE:pccheck>)
 
 window_test(pccheck pccheck)
