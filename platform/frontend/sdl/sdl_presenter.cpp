@@ -158,9 +158,8 @@ void SdlPresenter::present(const RgbImage& frame) {
 
 // Full screen is asked of the window manager; the window is also made as large as the
 // display first, so that without a window manager (or with one that ignores the request)
-// it still covers the screen.
-// The pointer is hidden while the window covers the screen; back in a window, it is where
-// it was before, or fitted to the picture again if the user had not moved it.
+// it still covers the screen. The mouse pointer is hidden meanwhile. Back in a window, it is
+// where the user had put it, or fitted to the picture (which may have changed meanwhile).
 void SdlPresenter::toggleFullScreen() {
     if (fullScreen()) {
         sdl_.SDL_SetWindowFullscreen(window_, 0);

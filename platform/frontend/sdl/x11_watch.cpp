@@ -50,15 +50,17 @@ struct Watched {
     bool connectionBroken = false;
 } watched;
 
-// A window that is no more: ours (destroyed by another client), or a window manager's
-// frame SDL asks about while the manager takes it down. Once ours is gone, SDL's further
-// requests for it fail and say nothing new. Other errors go where they went before.
+// A window that is no more: ours (destroyed by another client; SDL's second connection,
+// which wakes its event wait by events sent to the window, learns it too), or a window
+// manager's frame SDL asks about while the manager takes it down. Once ours is gone, SDL's
+// further requests for it fail and say nothing new. Other errors go where they went before.
 int onXError(Display* display, XErrorEvent* error) {
     bool noWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (display != watched.display || !(noWindow || watched.windowGone))
-        return watched.previousError ? watched.previousError(display, error) : 0;
-    if (noWindow && error->resourceid == watched.window) watched.windowGone = true;
-    return 0;
+    bool ours = watched.window != 0 && error->resourceid == watched.window;
+    if (noWindow && ours) watched.windowGone = true;
+    if ((noWindow && ours) || (display == watched.display && (noWindow || watched.windowGone)))
+        return 0;
+    return watched.previousError ? watched.previousError(display, error) : 0;
 }
 
 int onXIoError(Display* display) {
