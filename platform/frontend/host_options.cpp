@@ -413,7 +413,9 @@ Arguments not starting with -- are passed to the DOS program.
 In the window: Ctrl+Alt+Enter full screen on and off, Ctrl+Alt+A 4:3 aspect correction on
 and off, Print Screen or Ctrl+Alt+S a screenshot (the next free screenshot-NNN.png in the
 current directory); every other key goes to the PC. Closing the window ends the run
-(status 130), as do SIGHUP (129), SIGINT (130) and SIGTERM (143).
+(status 130), as do SIGHUP (129), SIGINT (130) and SIGTERM (143). A window is opened only
+on an X or Wayland display (or with the SDL_VIDEODRIVER the environment names): without
+one, or when the display is lost, the run ends with status 69; --headless needs none.
 )";
     return text;
 }

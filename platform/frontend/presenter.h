@@ -16,6 +16,7 @@ namespace vpc {
 struct PresenterEvents {
     std::vector<uint16_t> keys; // BIOS words of PC keys typed, in order
     bool closeRequested = false;
+    std::string displayLost; // the display went away (its server ended): which, how
     int screenshotRequests = 0;
 };
 

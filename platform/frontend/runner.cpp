@@ -78,8 +78,10 @@ std::optional<int> runStep(VirtualPc& pc, const std::function<void()>& step) {
         return exit.code;
     } catch (const PowerOff& off) {
         std::fflush(stdout);
-        std::fprintf(stderr, "\n%s at virtual second %.2f\n", off.message.c_str(),
-                     double(pc.machine.clock.nowNs()) / 1e9);
+        // An empty message: whoever switched the machine off said why.
+        if (!off.message.empty())
+            std::fprintf(stderr, "\n%s at virtual second %.2f\n", off.message.c_str(),
+                         double(pc.machine.clock.nowNs()) / 1e9);
         return off.status;
     }
 }

@@ -54,9 +54,10 @@ inline constexpr int shotFailedExitCode = 73; // EX_CANTCREAT
 // Parses the host options, builds the machine, runs the program, takes the screenshots and
 // returns the process exit status: the program's DOS exit code, 64 for bad options (a
 // --drive-c that is no directory among them), 124 when the machine was stopped (--until, a
-// headless key wait no key can end), 130 when the window was closed, 128 + the signal's
-// number for SIGHUP, SIGINT and SIGTERM; in place of any of these after the run, 73 when a
-// --shot could not be saved (a file-size limit or a FIFO whose reader left among the causes).
+// headless key wait no key can end), 130 when the window was closed, 69 when it could not
+// be opened (no display, no SDL2) or its display was lost, 128 + the signal's number for
+// SIGHUP, SIGINT and SIGTERM; in place of any of these after the run, 73 when a --shot could
+// not be saved (a file-size limit or a FIFO whose reader left among the causes).
 int runHostedProgram(const HostedProgram& program, int argc, const char* const* argv,
                      const RunnerHost& host = {});
 

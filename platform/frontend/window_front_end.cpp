@@ -29,21 +29,21 @@ WindowFrontEnd::WindowFrontEnd(Screenshots& shots, std::function<void(uint16_t)>
 
 WindowFrontEnd::~WindowFrontEnd() = default;
 
-bool WindowFrontEnd::open(Machine& machine) {
-    if (presenter_ || failed_) return presenter_ != nullptr;
+// The presenter's reason says what failed ("no display could be opened (...)"); the message
+// is the program's own, and the run ends there without another.
+void WindowFrontEnd::open(Machine& machine) {
     std::string error;
     std::unique_ptr<Presenter> presenter = makePresenter_(error);
     machine.display().render(frame_);
     shownMode_ = machine.display().describeMode();
     if (!presenter || !presenter->open(settings_.title + " - " + shownMode_, frame_, error)) {
-        std::fprintf(stderr, "%s: no window: %s (use --headless)\n", settings_.programName.c_str(),
-                     error.c_str());
-        failed_ = true;
-        return false;
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s; --headless runs without a window\n",
+                     settings_.programName.c_str(), error.c_str());
+        machine.powerOff(displayUnavailableExitCode, "");
     }
     presenter_ = std::move(presenter);
     shown_ = frame_;
-    return true;
 }
 
 // The title names the program, the machine and the mode shown.
@@ -77,6 +77,8 @@ void WindowFrontEnd::act(Machine& machine, PresenterEvents& events) {
             std::fprintf(stderr, "%s: screenshot not saved: %s\n", settings_.programName.c_str(),
                          error.c_str());
     }
+    if (!events.displayLost.empty())
+        machine.powerOff(displayUnavailableExitCode, events.displayLost);
     if (events.closeRequested) machine.powerOff(windowClosedExitCode, "the window was closed");
 }
 
@@ -111,9 +113,7 @@ void WindowFrontEnd::onRetrace(Machine& machine) {
 // Without a window there is nowhere to type a key; with one, time passes in real time
 // until the next event and the retrace handler serves the window.
 void WindowFrontEnd::waitForInput(Machine& machine) {
-    if (!presenter_ && !open(machine))
-        machine.powerOff(stoppedExitCode,
-                         "the program waits for a key and no window is open for one");
+    if (!presenter_) open(machine);
     waiting_ = true;
     try {
         machine.clock.advanceTo(machine.clock.nextEventNs());

@@ -24,6 +24,10 @@
 
 namespace vpc {
 
+// No display could be opened, no window made on it, or the display was lost during the run
+// (EX_UNAVAILABLE).
+inline constexpr int displayUnavailableExitCode = 69;
+
 struct WindowSettings {
     std::string programName; // for messages: "demo: saved screenshot-001.png"
     std::string title;       // the window's title before " - " and the mode
@@ -34,7 +38,8 @@ struct WindowSettings {
 class WindowFrontEnd : public FrontEnd {
   public:
     // Makes the presenter when the window is to open; nothing, with the reason, if none
-    // can be had (no display, no window library).
+    // can be had (no window library). Without a window the run ends: one that went on
+    // unseen could only be killed.
     using PresenterFactory = std::function<std::unique_ptr<Presenter>(std::string& error)>;
 
     WindowFrontEnd(Screenshots& shots, std::function<void(uint16_t)> pressKey,
@@ -45,7 +50,7 @@ class WindowFrontEnd : public FrontEnd {
     void waitForInput(Machine& machine) override;
 
   private:
-    bool open(Machine& machine);
+    void open(Machine& machine);
     void show(Machine& machine);
     void waitUntilDue(Machine& machine);
     void act(Machine& machine, PresenterEvents& events);
@@ -57,7 +62,6 @@ class WindowFrontEnd : public FrontEnd {
     HostClock& hostClock_;
     Pacing pacing_;
     std::unique_ptr<Presenter> presenter_;
-    bool failed_ = false;
     bool waiting_ = false;
     std::string shownMode_;
     int unchangedRetraces_ = 0;

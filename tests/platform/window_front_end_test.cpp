@@ -38,14 +38,19 @@ struct WindowLog {
     uint64_t waitedNs = 0;
     // What the user does: called at every event wait with the host time.
     std::function<void(uint64_t hostNs, PresenterEvents&)> user;
+    // Why no window can be had: from the factory (no presenter), or from its open.
+    std::string factoryError;
+    std::string openError;
 };
 
 class TestPresenter : public Presenter {
   public:
     TestPresenter(WindowLog& log, TestClock& clock) : log_(log), clock_(clock) {}
 
-    bool open(const std::string& title, const RgbImage& first, std::string&) override {
+    bool open(const std::string& title, const RgbImage& first, std::string& error) override {
         log_.calls.push_back("open " + size(first) + " " + title);
+        error = log_.openError;
+        if (!error.empty()) return false;
         log_.opened = true;
         log_.openedAtNs = clock_.nowNs();
         return true;
@@ -82,7 +87,9 @@ struct WindowRun {
             argv.push_back(a.c_str());
         RunnerHost host;
         host.clock = &clock;
-        host.makePresenter = [this](std::string&) -> std::unique_ptr<Presenter> {
+        host.makePresenter = [this](std::string& error) -> std::unique_ptr<Presenter> {
+            error = log.factoryError;
+            if (!error.empty()) return nullptr;
             return std::make_unique<TestPresenter>(log, clock);
         };
         return runHostedProgram(program, int(argv.size()), argv.data(), host);
@@ -231,6 +238,45 @@ TEST(WindowFrontEnd, ClosingTheWindowEndsTheRunWith130) {
     EXPECT_EQ(w.run(setsModeAndPolls, {}), 130);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("the window was closed"), std::string::npos) << err;
+}
+
+// Whether the program shows something first or waits for a key first, and whatever failed.
+TEST(WindowFrontEnd, NoWindowEndsTheRunAtOnceWith69InTheProgramsWords) {
+    const struct {
+        void (*entry)();
+        const char* factoryError;
+        const char* openError;
+    } cases[] = {
+        {setsModeAndPolls, "", "no display could be opened (the X display :9 cannot be opened)"},
+        {testing::keyToExitCode, "",
+         "no display could be opened (the X display :9 cannot be opened)"},
+        {setsModeAndPolls, "no window could be opened (cannot load SDL2: gone)", ""},
+        {testing::keyToExitCode, "no window could be opened (cannot load SDL2: gone)", ""},
+    };
+    for (const auto& c : cases) {
+        WindowRun w;
+        w.log.factoryError = c.factoryError;
+        w.log.openError = c.openError;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(w.run(c.entry, {"--until=5"}), 69);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        std::string reason = *c.factoryError ? c.factoryError : c.openError;
+        EXPECT_EQ(err, "test: " + reason + "; --headless runs without a window\n");
+        EXPECT_EQ(w.clock.nowNs(), 0u) << "no time passes unseen";
+    }
+}
+
+TEST(WindowFrontEnd, ALostDisplayEndsTheRunWith69SayingSo) {
+    WindowRun w;
+    w.log.user = [](uint64_t now, PresenterEvents& e) {
+        if (now >= 200 * msNs) e.displayLost = "the connection to the X display :9 was lost";
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(w.run(setsModeAndPolls, {}), 69);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the connection to the X display :9 was lost at virtual second"),
+              std::string::npos)
+        << err;
 }
 
 TEST(WindowFrontEnd, TheScreenshotKeySavesTheNextFreeNumberAndSaysItsName) {

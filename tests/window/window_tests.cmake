@@ -6,16 +6,17 @@
 # they need Xvfb, evilwm, xdotool, x11-utils and imagemagick (scripts/install-deps).
 
 find_package(X11)
-if(NOT X11_FOUND)
-  message(STATUS "Xlib (libx11-dev) not found: no window tests")
+if(NOT X11_FOUND OR NOT X11_Xfixes_FOUND)
+  message(STATUS "Xlib or XFixes (libx11-dev, libxfixes-dev) not found: no window tests")
   return()
 endif()
 
 set(WINDOW_TEST_DIR ${CMAKE_SOURCE_DIR}/tests/window)
 
-# What xdotool cannot do: close a window as a window manager does, watch for windows.
+# What xdotool cannot do: close a window as a window manager does, watch for windows,
+# destroy one or kill its client, read the pointer's image (XFixes) and a window's icon.
 add_executable(window_tool ${WINDOW_TEST_DIR}/window_tool.cpp)
-target_link_libraries(window_tool PRIVATE X11::X11)
+target_link_libraries(window_tool PRIVATE X11::X11 X11::Xfixes)
 
 set(WINDOW_CASE_ARGS
   --demo=$<TARGET_FILE:demo> --showpic=$<TARGET_FILE:showpic> --probe=$<TARGET_FILE:demo_probe>
@@ -85,3 +86,36 @@ window_test(signal_hup_waiting signal HUP 129 $<TARGET_FILE:showpic>)
 window_test(signal_term_running signal TERM 143 $<TARGET_FILE:pccheck>)
 
 window_test(pccheck pccheck)
+
+# No display to be had: the program says so in its own words at once and ends with 69
+# (no run unseen on SDL's offscreen driver). Kind, program.
+foreach(row "x11 showpic" "host demo" "wayland pccheck" "wayland-no-runtime demo" "none showpic"
+            "driver demo")
+  separate_arguments(row UNIX_COMMAND "${row}")
+  list(GET row 0 kind)
+  list(GET row 1 program)
+  window_test(no_display_${kind} no_display ${kind} $<TARGET_FILE:${program}>)
+endforeach()
+
+# The window lost to another client: destroyed or its connection killed, it was closed
+# (130); the X server killed, the display was lost (69). While the program waits for a key
+# and while it runs.
+set(WINDOW_LOSSES
+  "destroy_waiting destroy 130 the_window_was_closed showpic --machine=vesa"
+  "destroy_running destroy 130 the_window_was_closed pccheck"
+  "kill_waiting kill 130 the_window_was_closed showpic"
+  "server_waiting server 69 the_connection_to_the_X_display showpic"
+  "server_running server 69 the_connection_to_the_X_display pccheck")
+foreach(row IN LISTS WINDOW_LOSSES)
+  separate_arguments(row UNIX_COMMAND "${row}")
+  list(POP_FRONT row name how status text program)
+  string(REPLACE "_" " " text "${text}")
+  window_test(lost_${name} lost ${how} ${status} "${text}" $<TARGET_FILE:${program}> ${row})
+endforeach()
+
+# The user's window keeps its place and size at a mode change, at the 4:3 key and after
+# full screen; one the user left alone is fitted to each new picture.
+window_test(keeps_place_touched keeps_place touched)
+window_test(keeps_place_untouched keeps_place untouched)
+window_test(fullscreen_pointer fullscreen_pointer)
+window_test(icon icon)

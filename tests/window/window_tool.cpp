@@ -5,14 +5,20 @@
 //                              (xdotool's windowclose destroys the window instead)
 //   window_tool watch          prints "ready", then a line "mapped 0xID TITLE" for every
 //                              window mapped on the screen from then on, until killed
+//   window_tool destroy WINDOW destroys the window, as another client may
+//   window_tool kill WINDOW    closes the connection of the client that made the window,
+//                              as xkill does
+//   window_tool cursor hidden|shown   the pointer's image is (is not) wholly transparent
+//   window_tool icon WINDOW    the window has an icon (_NET_WM_ICON): prints "icon WxH"
 //
 // WINDOW is a number as xdotool and xwininfo print it (decimal or 0x hex). Exit status: 0
-// done; 1 the window is gone or does not take WM_DELETE_WINDOW; 2 a bad command line or no
-// X display.
+// done, or what was asked holds; 1 the window is gone or does not take WM_DELETE_WINDOW,
+// or what was asked does not hold; 2 a bad command line or no X display.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +36,8 @@ int recordError(Display*, XErrorEvent*) {
 }
 
 int usage() {
-    std::fputs("usage: window_tool close WINDOW | window_tool watch\n", stderr);
+    std::fputs("usage: window_tool close|destroy|kill|icon WINDOW | watch | cursor hidden|shown\n",
+               stderr);
     return 2;
 }
 
@@ -97,6 +104,63 @@ int closeWindow(Display* display, Window window) {
     return 0;
 }
 
+// Destroys the window, or kills the connection of its client; both are done by the time
+// the call returns.
+int destroyWindow(Display* display, Window window, bool killClient) {
+    xError = false;
+    if (killClient)
+        XKillClient(display, window);
+    else
+        XDestroyWindow(display, window);
+    XSync(display, False);
+    if (xError) {
+        std::fprintf(stderr, "window_tool: window 0x%lx: no such window\n", window);
+        return 1;
+    }
+    return 0;
+}
+
+// The image the pointer shows where it is now (XFixes); hidden when no pixel shows.
+int cursor(Display* display, bool wantHidden) {
+    int event = 0, error = 0;
+    if (!XFixesQueryExtension(display, &event, &error)) {
+        std::fputs("window_tool: the X server has no XFixes\n", stderr);
+        return 2;
+    }
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image) return 1;
+    unsigned long shown = 0;
+    for (unsigned long i = 0; i < static_cast<unsigned long>(image->width) * image->height; ++i)
+        if (image->pixels[i] >> 24) ++shown;
+    std::printf("cursor %ux%u, %lu pixels shown\n", image->width, image->height, shown);
+    XFree(image);
+    return (shown == 0) == wantHidden ? 0 : 1;
+}
+
+// _NET_WM_ICON: width, height and their pixels, for one or more sizes.
+int icon(Display* display, Window window) {
+    Atom property = XInternAtom(display, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    xError = false;
+    int got = XGetWindowProperty(display, window, property, 0, 1 << 20, False, XA_CARDINAL, &type,
+                                 &format, &count, &after, &data);
+    XSync(display, False);
+    bool ok = got == Success && !xError && data && format == 32 && count >= 3;
+    if (ok) {
+        const long* values = reinterpret_cast<const long*>(data);
+        unsigned long width = values[0], height = values[1];
+        ok = width > 0 && height > 0 && width <= 1024 && height <= 1024 &&
+             count >= 2 + width * height;
+        if (ok) std::printf("icon %lux%lu\n", width, height);
+    }
+    if (data) XFree(data);
+    if (!ok) std::fprintf(stderr, "window_tool: window 0x%lx has no icon\n", window);
+    return ok ? 0 : 1;
+}
+
 int watch(Display* display) {
     Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
@@ -119,7 +183,11 @@ int watch(Display* display) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string command = argv[1];
-    if (!(command == "close" && argc == 3) && !(command == "watch" && argc == 2)) return usage();
+    bool onWindow =
+        command == "close" || command == "destroy" || command == "kill" || command == "icon";
+    std::string what = argc == 3 ? argv[2] : "";
+    bool onCursor = command == "cursor" && (what == "hidden" || what == "shown");
+    if (!(onWindow && argc == 3) && !(command == "watch" && argc == 2) && !onCursor) return usage();
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fputs("window_tool: cannot open the X display\n", stderr);
@@ -127,10 +195,13 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(recordError);
     if (command == "watch") return watch(display);
+    if (onCursor) return cursor(display, what == "hidden");
     char* end = nullptr;
     unsigned long window = std::strtoul(argv[2], &end, 0);
     if (!*argv[2] || *end || window == 0) return usage();
-    int status = closeWindow(display, Window(window));
+    int status = command == "close"  ? closeWindow(display, Window(window))
+                 : command == "icon" ? icon(display, Window(window))
+                                     : destroyWindow(display, Window(window), command == "kill");
     XCloseDisplay(display);
     return status;
 }

@@ -24,6 +24,7 @@ bool load(SdlLibrary& sdl, std::string& error) {
         return false;                                                                              \
     }
     VPC_SDL_FUNCTIONS(VPC_SDL_LOOKUP)
+    VPC_SDL_LOOKUP(SDL_GetWindowWMInfo)
 #undef VPC_SDL_LOOKUP
     return true;
 }

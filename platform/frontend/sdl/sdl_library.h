@@ -7,11 +7,19 @@
 
 #include <string>
 
+// SDL_syswm.h brings the window systems' own headers: only the file that needs them
+// includes it.
+struct SDL_SysWMinfo;
+
 namespace vpc {
 
 #define VPC_SDL_FUNCTIONS(X)                                                                       \
     X(SDL_GetError)                                                                                \
     X(SDL_SetHint)                                                                                 \
+    X(SDL_SetHintWithPriority)                                                                     \
+    X(SDL_GetNumVideoDrivers)                                                                      \
+    X(SDL_GetVideoDriver)                                                                          \
+    X(SDL_GetCurrentVideoDriver)                                                                   \
     X(SDL_InitSubSystem)                                                                           \
     X(SDL_QuitSubSystem)                                                                           \
     X(SDL_GetDisplayBounds)                                                                        \
@@ -20,6 +28,12 @@ namespace vpc {
     X(SDL_CreateWindow)                                                                            \
     X(SDL_DestroyWindow)                                                                           \
     X(SDL_GetWindowFlags)                                                                          \
+    X(SDL_GetWindowPosition)                                                                       \
+    X(SDL_GetWindowSize)                                                                           \
+    X(SDL_SetWindowIcon)                                                                           \
+    X(SDL_CreateRGBSurfaceFrom)                                                                    \
+    X(SDL_FreeSurface)                                                                             \
+    X(SDL_ShowCursor)                                                                              \
     X(SDL_SetWindowFullscreen)                                                                     \
     X(SDL_SetWindowSize)                                                                           \
     X(SDL_SetWindowPosition)                                                                       \
@@ -35,12 +49,16 @@ namespace vpc {
     X(SDL_RenderCopy)                                                                              \
     X(SDL_RenderPresent)                                                                           \
     X(SDL_PollEvent)                                                                               \
-    X(SDL_WaitEventTimeout)
+    X(SDL_WaitEventTimeout)                                                                        \
+    X(SDL_EventState)                                                                              \
+    X(SDL_AddEventWatch)                                                                           \
+    X(SDL_DelEventWatch)
 
 struct SdlLibrary {
 #define VPC_SDL_POINTER(name) decltype(&::name) name = nullptr;
     VPC_SDL_FUNCTIONS(VPC_SDL_POINTER)
 #undef VPC_SDL_POINTER
+    SDL_bool(SDLCALL* SDL_GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
 };
 
 // Loads SDL2 (once per process); nullptr, with the reason in `error`, when it is not there

@@ -2,6 +2,9 @@
 
 #include "platform/frontend/sdl/sdl_keys.h"
 #include "platform/frontend/sdl/sdl_library.h"
+#include "platform/frontend/sdl/sdl_video.h"
+#include "platform/frontend/sdl/window_icon.h"
+#include "platform/frontend/sdl/x11_watch.h"
 #include "platform/frontend/window_geometry.h"
 
 #include <chrono>
@@ -27,8 +30,11 @@ class SdlPresenter : public Presenter {
     Size shown() const { return shownSize({picture_.width, picture_.height}, aspect_); }
     bool fullScreen() const;
     Rect usableArea() const;
+    Rect windowRect() const;
+    void moveTo(Rect at);
     void place();
     void toggleFullScreen();
+    void reportLoss(PresenterEvents& events);
     void upload(const RgbImage& frame);
     void redraw();
     void handle(const SDL_Event& event, PresenterEvents& events);
@@ -41,12 +47,18 @@ class SdlPresenter : public Presenter {
     SDL_Texture* texture_ = nullptr;
     Size picture_;
     bool aspect_ = true;
+    Rect placed_;             // where the window was last put
+    bool userPlaced_ = false; // moved or resized since: it stays where the user put it
+    Rect windowed_;           // before full screen
+    X11Watch x11_;
 };
 
 SdlPresenter::~SdlPresenter() {
+    if (!x11_.intact()) return; // left to the process's exit
     if (texture_) sdl_.SDL_DestroyTexture(texture_);
     if (renderer_) sdl_.SDL_DestroyRenderer(renderer_);
     if (window_) sdl_.SDL_DestroyWindow(window_);
+    x11_.stop();
     if (videoStarted_) sdl_.SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -58,20 +70,19 @@ bool SdlPresenter::open(const std::string& title, const RgbImage& first, std::st
     // the window must cost little while a program waits. SDL_RENDER_DRIVER still chooses.
     sdl_.SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     sdl_.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (sdl_.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = sdl_.SDL_GetError();
-        return false;
-    }
+    if (!startSdlVideo(sdl_, error)) return false;
     videoStarted_ = true;
     picture_ = {first.width, first.height};
-    Rect at = windowPlacement(shown(), usableArea());
-    window_ =
-        sdl_.SDL_CreateWindow(title.c_str(), at.x, at.y, at.width, at.height, SDL_WINDOW_RESIZABLE);
+    placed_ = windowPlacement(shown(), usableArea());
+    window_ = sdl_.SDL_CreateWindow(title.c_str(), placed_.x, placed_.y, placed_.width,
+                                    placed_.height, SDL_WINDOW_RESIZABLE);
     if (window_) renderer_ = sdl_.SDL_CreateRenderer(window_, -1, 0);
     if (!window_ || !renderer_) {
-        error = sdl_.SDL_GetError();
+        error = std::string("no window could be opened (") + sdl_.SDL_GetError() + ")";
         return false;
     }
+    setWindowIcon(sdl_, window_);
+    x11_.start(sdl_, window_);
     sdl_.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     upload(first);
     redraw();
@@ -95,11 +106,26 @@ Rect SdlPresenter::usableArea() const {
     return {r.x, r.y, r.w, r.h};
 }
 
-void SdlPresenter::place() {
-    if (fullScreen()) return;
-    Rect at = windowPlacement(shown(), usableArea());
+Rect SdlPresenter::windowRect() const {
+    Rect r;
+    sdl_.SDL_GetWindowPosition(window_, &r.x, &r.y);
+    sdl_.SDL_GetWindowSize(window_, &r.width, &r.height);
+    return r;
+}
+
+void SdlPresenter::moveTo(Rect at) {
+    placed_ = at;
     sdl_.SDL_SetWindowSize(window_, at.width, at.height);
     sdl_.SDL_SetWindowPosition(window_, at.x, at.y);
+}
+
+// A new size of the picture, or of its aspect: the window is fitted to it again, unless the
+// user moved or resized it (it is no longer where it was put), then the picture is
+// letterboxed in the user's window from then on.
+void SdlPresenter::place() {
+    if (fullScreen()) return;
+    if (windowRect() != placed_) userPlaced_ = true;
+    if (!userPlaced_) moveTo(windowPlacement(shown(), usableArea()));
 }
 
 void SdlPresenter::upload(const RgbImage& frame) {
@@ -132,18 +158,23 @@ void SdlPresenter::present(const RgbImage& frame) {
 
 // Full screen is asked of the window manager; the window is also made as large as the
 // display first, so that without a window manager (or with one that ignores the request)
-// it still covers the screen.
+// it still covers the screen. The mouse pointer is hidden meanwhile. Back in a window, it is
+// where the user had put it, or fitted to the picture (which may have changed meanwhile).
 void SdlPresenter::toggleFullScreen() {
     if (fullScreen()) {
         sdl_.SDL_SetWindowFullscreen(window_, 0);
-        place();
+        sdl_.SDL_ShowCursor(SDL_ENABLE);
+        moveTo(userPlaced_ ? windowed_ : windowPlacement(shown(), usableArea()));
     } else {
+        windowed_ = windowRect();
+        if (windowed_ != placed_) userPlaced_ = true;
         SDL_Rect screen{};
         if (sdl_.SDL_GetDisplayBounds(sdl_.SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
             sdl_.SDL_SetWindowPosition(window_, screen.x, screen.y);
             sdl_.SDL_SetWindowSize(window_, screen.w, screen.h);
         }
         sdl_.SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        sdl_.SDL_ShowCursor(SDL_DISABLE);
     }
     redraw();
 }
@@ -214,13 +245,33 @@ void SdlPresenter::handleEvents(uint64_t waitNs, PresenterEvents& events) {
         }
     }
     std::this_thread::sleep_until(due);
+    reportLoss(events);
+}
+
+// A window destroyed by another client, or whose X connection was closed, was closed; a
+// display whose server is gone ends the run as lost.
+void SdlPresenter::reportLoss(PresenterEvents& events) {
+    std::string what;
+    switch (x11_.loss(what)) {
+    case X11Watch::Loss::windowClosed:
+        events.closeRequested = true;
+        break;
+    case X11Watch::Loss::displayLost:
+        events.displayLost = what;
+        break;
+    case X11Watch::Loss::none:
+        break;
+    }
 }
 
 } // namespace
 
 std::unique_ptr<Presenter> makeSdlPresenter(std::string& error) {
     const SdlLibrary* sdl = loadSdlLibrary(error);
-    if (!sdl) return nullptr;
+    if (!sdl) {
+        error = "no window could be opened (" + error + ")";
+        return nullptr;
+    }
     return std::make_unique<SdlPresenter>(*sdl);
 }
 
