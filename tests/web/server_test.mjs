@@ -53,7 +53,8 @@ function gzipOf(text) {
 let server, base;
 // Starts `node serve.mjs DIR 0` and resolves to the URL it prints.
 function startServer(dir) {
-  const child = spawn(process.execPath, [serveScript, dir, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(process.execPath, [serveScript, dir, "0"],
+                      { stdio: ["ignore", "pipe", "inherit"] });
   return new Promise((resolveUrl, reject) => {
     child.stdout.once("data", data => resolveUrl({ child, url: data.toString().trim() }));
     child.once("exit", status => reject(new Error(`serve.mjs ended with ${status}`)));
@@ -75,12 +76,13 @@ after(() => {
 function get(target, { method = "GET", headers = {}, agent = false } = {}) {
   return new Promise((resolveAnswer, reject) => {
     const url = new URL(base);
-    const request = httpRequest({ host: url.hostname, port: url.port, path: target, method, headers,
-                                  agent }, response => {
+    const options = { host: url.hostname, port: url.port, path: target, method, headers, agent };
+    const request = httpRequest(options, response => {
       const chunks = [];
       response.on("data", chunk => chunks.push(chunk));
       response.on("end", () => resolveAnswer({ status: response.statusCode,
-                                               headers: response.headers, body: Buffer.concat(chunks),
+                                               headers: response.headers,
+                                               body: Buffer.concat(chunks),
                                                socket: request.socket }));
       response.on("error", reject);
     });
@@ -124,13 +126,15 @@ if (group === "server") {
     for (const name of ["index.html", "page.js", "page.css", "vpc.js", "vpc.wasm", "favicon.svg"])
       assert.ok(pageFiles.includes(name), name);
     for (const name of pageFiles)
-      for (const suffix of [".gz", ".br"]) assert.ok(readdirSync(root).includes(name + suffix), name + suffix);
+      for (const suffix of [".gz", ".br"])
+        assert.ok(readdirSync(root).includes(name + suffix), name + suffix);
   });
 
   test("malformed and climbing targets get 400, and the server goes on", async () => {
-    for (const target of ["/%", "/%zz", "/page.js%", "/%E0%A4%A", "/a%00.js", "/..%2f..%2fetc%2fpasswd",
-                          "/%2e%2e/%2e%2e/etc/passwd", "/%2E%2E/outside/secret.js",
-                          "/../outside/secret.js", "/linked/..%5c..%5csecret.js", "*"]) {
+    for (const target of ["/%", "/%zz", "/page.js%", "/%E0%A4%A", "/a%00.js",
+                          "/..%2f..%2fetc%2fpasswd", "/%2e%2e/%2e%2e/etc/passwd",
+                          "/%2E%2E/outside/secret.js", "/../outside/secret.js",
+                          "/linked/..%5c..%5csecret.js", "*"]) {
       const answer = await get(target);
       assert.equal(answer.status, 400, target);
       assert.ok(!answer.body.includes("outside the page"), target);
@@ -144,12 +148,14 @@ if (group === "server") {
   });
 
   test("only regular files whose real path is inside the folder, of the page's kinds", async () => {
-    for (const target of ["/evil.js", "/passwd.js", "/linked/secret.js", "/folder.js", "/folder.js/",
-                          "/notes.txt", "/missing.js", "/index.html.gz", "/vpc.wasm.br"]) {
+    for (const target of ["/evil.js", "/passwd.js", "/linked/secret.js", "/folder.js",
+                          "/folder.js/", "/notes.txt", "/missing.js", "/index.html.gz",
+                          "/vpc.wasm.br"]) {
       for (const encoding of ["", "gzip, br"]) {
         const answer = await get(target, { headers: { "Accept-Encoding": encoding } });
         assert.equal(answer.status, 404, `${target} (${encoding})`);
-        assert.ok(!answer.body.includes("outside the page") && !answer.body.includes("root:"), target);
+        assert.ok(!answer.body.includes("outside the page"), target);
+        assert.ok(!answer.body.includes("root:"), target);
       }
     }
     // A symlink that stays inside is served as its file.
@@ -170,7 +176,8 @@ if (group === "server") {
     const headers = { "Accept-Encoding": "gzip" };
     const full = await get("/page.js", { headers });
     const head = await get("/page.js", { method: "HEAD", headers });
-    for (const name of ["content-type", "content-length", "content-encoding", "etag", "last-modified"])
+    for (const name of ["content-type", "content-length", "content-encoding", "etag",
+                        "last-modified"])
       assert.equal(head.headers[name], full.headers[name], name);
     // Raw, so that a body sent after HEAD's headers would show.
     const answer = await raw("HEAD /page.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
@@ -191,8 +198,9 @@ if (group === "server") {
     }
     for (const [name, type] of [["index.html", "text/html; charset=utf-8"],
                                 ["page.js", "text/javascript; charset=utf-8"],
-                                ["page.css", "text/css; charset=utf-8"], ["vpc.wasm", "application/wasm"],
-                                ["favicon.svg", "image/svg+xml"], ["cp437.fonts", "application/octet-stream"],
+                                ["page.css", "text/css; charset=utf-8"],
+                                ["vpc.wasm", "application/wasm"], ["favicon.svg", "image/svg+xml"],
+                                ["cp437.fonts", "application/octet-stream"],
                                 ["SHOWPIC.EXE", "application/octet-stream"],
                                 ["NIMREL.ANS", "application/octet-stream"]])
       assert.equal((await get(`/${name}`, { method: "HEAD" })).headers["content-type"], type, name);
@@ -237,8 +245,8 @@ if (group === "server") {
     assert.equal(first.headers["cache-control"], "no-cache");
     const { etag, "last-modified": modified } = first.headers;
     assert.match(etag, /^"[^"]+"$/);
-    assert.notEqual((await get("/page.css", { headers: { "Accept-Encoding": "gzip" } })).headers.etag,
-                    etag, "each encoding's copy has its own tag");
+    const gzipped = await get("/page.css", { headers: { "Accept-Encoding": "gzip" } });
+    assert.notEqual(gzipped.headers.etag, etag, "each encoding's copy has its own tag");
     for (const condition of [{ "If-None-Match": etag }, { "If-None-Match": `"x", W/${etag}` },
                              { "If-None-Match": "*" }, { "If-Modified-Since": modified }]) {
       const answer = await get("/page.css", { headers: { ...headers, ...condition } });
@@ -265,11 +273,13 @@ if (group === "server") {
     assert.match(fileBytes("index.html").toString(), /<link rel="icon" href="favicon\.svg"/);
     const answer = await get("/favicon.svg");
     assert.equal(answer.status, 200);
-    assert.match(answer.body.toString(), /^<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg"[^>]*viewBox/);
+    assert.match(answer.body.toString(),
+                 /^<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg"[^>]*viewBox/);
   });
 
   test("the command line: bad arguments are told and end with 64", () => {
-    for (const args of [[], [join(work, "missing")], [root, "port"], [root, "70000"], [root, "1", "2"]]) {
+    for (const args of [[], [join(work, "missing")], [root, "port"], [root, "70000"],
+                        [root, "1", "2"]]) {
       const run = spawnSync(process.execPath, [serveScript, ...args], { encoding: "utf8" });
       assert.equal(run.status, 64, args.join(" "));
       assert.match(run.stderr, /^serve\.mjs: .+\nusage: node serve\.mjs DIR \[PORT\]/);
@@ -282,11 +292,13 @@ if (group === "load") {
   test("1000 connections, 5000 requests: each answered rightly, and the server goes on",
        { timeout: 60000 }, async () => {
     const cases = [];
-    for (const name of ["index.html", "page.js", "page.css", "cp437.fonts", "NIMREL.ANS", "favicon.svg"])
+    for (const name of ["index.html", "page.js", "page.css", "cp437.fonts", "NIMREL.ANS",
+                        "favicon.svg"])
       for (const accept of ["br", "gzip", ""])
         cases.push({ target: `/${name}`, accept, status: 200, sha: sha(fileBytes(name)) });
     cases.push({ target: "/vpc.wasm", accept: "br", status: 200, sha: sha(fileBytes("vpc.wasm")) });
-    cases.push({ target: "/vpc.wasm", accept: "", method: "HEAD", status: 200, sha: sha(Buffer.alloc(0)) });
+    cases.push({ target: "/vpc.wasm", accept: "", method: "HEAD", status: 200,
+                 sha: sha(Buffer.alloc(0)) });
     cases.push({ target: "/%", status: 400 }, { target: "/evil.js", status: 404 },
                { target: "/", method: "DELETE", status: 405 });
 
@@ -294,8 +306,8 @@ if (group === "load") {
     const sockets = new Set();
     const answers = await Promise.all(Array.from({ length: 5000 }, async (_, i) => {
       const c = cases[i % cases.length];
-      const answer = await get(c.target, { method: c.method, agent,
-                                           headers: c.accept ? { "Accept-Encoding": c.accept } : {} });
+      const headers = c.accept ? { "Accept-Encoding": c.accept } : {};
+      const answer = await get(c.target, { method: c.method, agent, headers });
       sockets.add(answer.socket);
       return { c, answer };
     }));
@@ -319,7 +331,8 @@ if (group === "browser") {
     const browser = await chromium.launch({ executablePath: "/usr/bin/chromium",
                                             args: ["--no-sandbox", "--disable-gpu"] });
     try {
-      for (const query of ["program=demo&clock=12:00:00&shot=2", "program=showpic&machine=vga&shot=1"]) {
+      for (const query of ["program=demo&clock=12:00:00&shot=2",
+                           "program=showpic&machine=vga&shot=1"]) {
         const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
         const problems = [], fetched = new Map();
         await page.addInitScript(() => document.addEventListener("securitypolicyviolation", event =>
@@ -328,11 +341,13 @@ if (group === "browser") {
         page.on("pageerror", error => problems.push(error.message));
         page.on("response", response => fetched.set(new URL(response.url()).pathname, response));
         await page.goto(`${base}/?${query}`);
-        await page.waitForFunction(() => window.vpcTest.state === "paused", null, { timeout: 60000 });
+        await page.waitForFunction(() => window.vpcTest.state === "paused", null,
+                                   { timeout: 60000 });
         await page.waitForFunction(() => document.readyState === "complete");
         await page.waitForTimeout(500);
         assert.deepEqual(problems, [], query);
-        for (const [path, response] of fetched) assert.ok(response.status() < 400, `${path}: ${response.status()}`);
+        for (const [path, response] of fetched)
+          assert.ok(response.status() < 400, `${path}: ${response.status()}`);
         assert.equal(fetched.get("/favicon.svg")?.status(), 200, "the favicon");
         assert.equal((await fetched.get("/vpc.wasm").allHeaders())["content-encoding"], "br");
         await page.close();

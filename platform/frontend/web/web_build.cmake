@@ -1,6 +1,7 @@
 # The web page (the `web` preset: Debian's emscripten), into build/web/: index.html, page.js,
 # vpc.js and vpc.wasm (the virtual PC with the demo and the viewer), the glyph file, the
-# delivered picture and the epilogue's art file. One static page: no server code, no threads.
+# delivered picture and the epilogue's art file, each with its gzip and brotli copy (X.gz, X.br).
+# One static page: no server code, no threads.
 #
 # The demo's reals are the software ones (WebAssembly has no x87). Runs end as on the
 # desktop, by a C++ exception (emscripten's JavaScript-based ones, which pass through the
