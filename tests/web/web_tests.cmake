@@ -16,3 +16,13 @@ foreach(group demo showpic page)
   set_tests_properties(web_page_${group} PROPERTIES FIXTURES_REQUIRED web_page LABELS browser
                        TIMEOUT 300)
 endforeach()
+
+# The page's server (tests/web/server_test.mjs, label web-server too): its answers on a
+# scratch copy of the page's folder, a bounded load, and the page under its policy.
+foreach(group server load browser)
+  add_test(NAME web_server_${group}
+           COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/server_test.mjs ${CMAKE_SOURCE_DIR}/build/web
+                   ${group})
+  set_tests_properties(web_server_${group} PROPERTIES FIXTURES_REQUIRED web_page
+                       LABELS "browser;web-server" TIMEOUT 300)
+endforeach()

@@ -1,6 +1,7 @@
 # The web page (the `web` preset: Debian's emscripten), into build/web/: index.html, page.js,
 # vpc.js and vpc.wasm (the virtual PC with the demo and the viewer), the glyph file, the
-# delivered picture and the epilogue's art file. One static page: no server code, no threads.
+# delivered picture and the epilogue's art file, each with its gzip and brotli copy (X.gz, X.br).
+# One static page: no server code, no threads.
 #
 # The demo's reals are the software ones (WebAssembly has no x87). Runs end as on the
 # desktop, by a C++ exception (emscripten's JavaScript-based ones, which pass through the
@@ -119,4 +120,28 @@ foreach(pair "${VPC_NATIVE_DIR}/cp437.fonts|cp437.fonts" "${VPC_NATIVE_DIR}/SHOW
                      COMMAND ${CMAKE_COMMAND} -E copy ${from} ${CMAKE_BINARY_DIR}/${name}
                      DEPENDS ${from} VERBATIM)
 endforeach()
-add_custom_target(web_page ALL DEPENDS ${VPC_WEB_FILES})
+# Beside each file X its precompressed copies X.gz and X.br, at their best, for a server that
+# sends them by the request's Accept-Encoding (tests/web/serve.mjs does; so can a static host).
+# gzip keeps no name or time in the copy, so a build makes the same bytes again; the copy is
+# touched, as gzip gives it its file's time and a server takes an older copy for a stale one.
+find_program(VPC_GZIP gzip REQUIRED)
+find_program(VPC_BROTLI brotli)
+if(NOT VPC_BROTLI)
+  message(FATAL_ERROR "brotli is missing: scripts/install-deps installs it")
+endif()
+set(VPC_WEB_COPIES)
+function(vpc_web_compressed file made_by)
+  add_custom_command(OUTPUT ${file}.gz ${file}.br
+                     COMMAND ${VPC_GZIP} -9 -n -k -f ${file}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${file}.gz
+                     COMMAND ${VPC_BROTLI} -q 11 -f -o ${file}.br ${file}
+                     DEPENDS ${made_by} VERBATIM)
+  set(VPC_WEB_COPIES ${VPC_WEB_COPIES} ${file}.gz ${file}.br PARENT_SCOPE)
+endfunction()
+foreach(file ${VPC_WEB_FILES})
+  vpc_web_compressed(${file} ${file})
+endforeach()
+# vpc.wasm is linked with vpc.js: the target stands for both.
+vpc_web_compressed(${CMAKE_BINARY_DIR}/vpc.js vpc)
+vpc_web_compressed(${CMAKE_BINARY_DIR}/vpc.wasm vpc)
+add_custom_target(web_page ALL DEPENDS ${VPC_WEB_FILES} ${VPC_WEB_COPIES})
