@@ -1,5 +1,7 @@
 #include "platform/files/output_file.h"
 
+#include "platform/text/shown_name.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -16,7 +18,7 @@ namespace vpc {
 namespace {
 
 std::string failure(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + std::strerror(error);
+    return what + " " + shownName(path) + ": " + std::strerror(error);
 }
 
 mode_t currentUmask() {
@@ -226,7 +228,7 @@ OutputResult writeThrough(const std::string& target, const std::string& shown,
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !isWrittenThrough(opened.st_mode)) {
         ::close(fd);
-        error = "cannot write " + shown + ": it changed while it was opened";
+        error = "cannot write " + shownName(shown) + ": it changed while it was opened";
         return OutputResult::failed;
     }
     bool written = writeAll(fd, bytes);
@@ -274,7 +276,7 @@ OutputResult writeOutputFile(const std::string& path, std::span<const uint8_t> b
     if (S_ISREG(found.st_mode))
         return placeBeside(target, path, bytes, found.st_mode & 0777, options, error);
     if (isWrittenThrough(found.st_mode)) return writeThrough(target, path, bytes, error);
-    error = "cannot replace " + path + ": " + kindOf(found.st_mode);
+    error = "cannot replace " + shownName(path) + ": " + kindOf(found.st_mode);
     return OutputResult::failed;
 }
 

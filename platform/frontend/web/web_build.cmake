@@ -63,6 +63,7 @@ vpc_program_code(showpic_program)
 # The picture file's reader and writer, with the viewer new pictures carry.
 add_library(showpic_picture_file STATIC ${SHOWPIC_FILE_SOURCES} platform/files/output_file.cpp)
 target_include_directories(showpic_picture_file PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(showpic_picture_file PUBLIC vpc_platform)
 
 # mkshowpic's conversion core (not its image import and resampling, which are libvips's): the
 # page decodes photos itself and makes pictures of them as they are, for no target screen. libimagequant single-threaded and without SSE, as WebAssembly has neither.
