@@ -1,6 +1,7 @@
 #include "tools/mkshowpic/batch.h"
 
 #include "tools/mkshowpic/mkshowpic.h"
+#include "tools/mkshowpic/transliterate.h"
 
 #include <poll.h>
 #include <sched.h>
@@ -43,7 +44,7 @@ bool isDeviceName(const std::string& name) {
 }
 
 std::string nameStem(const std::string& image) {
-    std::string stem = std::filesystem::path(image).stem().string(), name;
+    std::string stem = withoutAccents(std::filesystem::path(image).stem().string()), name;
     for (char c : stem) {
         char upper = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
         if (dosNameCharacter(upper) && name.size() < 8) name += upper;
@@ -79,16 +80,15 @@ class ProgressLine {
     explicit ProgressLine(std::size_t total) : total_(total), shown_(isatty(STDERR_FILENO)) {}
 
     void failed(const std::string& text) {
-        ++done_;
         ++failed_;
+        done(text);
+    }
+    // A picture made, and what its process said (a warning, a file replaced) above the line.
+    void done(const std::string& text) {
+        ++done_;
         clear();
         std::fputs(text.c_str(), stderr);
         if (!text.empty() && text.back() != '\n') std::fputc('\n', stderr);
-        show();
-    }
-    void done() {
-        ++done_;
-        clear();
         show();
     }
     void end() {
@@ -251,8 +251,8 @@ int runBatch(const std::vector<BatchJob>& jobs, const MakeOne& make, int workers
             statuses[c.job] = code;
             if (code != 0)
                 progress.failed(c.said);
-            else if (progress.done(); !c.said.empty())
-                std::fputs(c.said.c_str(), stderr);
+            else
+                progress.done(c.said);
             running.erase(running.begin() + long(i));
             note();
         }
