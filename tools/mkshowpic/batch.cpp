@@ -1,5 +1,6 @@
 #include "tools/mkshowpic/batch.h"
 
+#include "platform/text/shown_name.h"
 #include "tools/mkshowpic/mkshowpic.h"
 #include "tools/mkshowpic/transliterate.h"
 
@@ -175,7 +176,7 @@ bool checkOutputDirectory(const std::string& directory, std::string& error) {
     std::error_code failure;
     std::filesystem::file_status status = std::filesystem::status(directory, failure);
     if (failure || !std::filesystem::is_directory(status)) {
-        error = "cannot make pictures in " + directory + ": " +
+        error = "cannot make pictures in " + vpc::shownName(directory) + ": " +
                 (failure ? failure.message() : std::string(std::strerror(ENOTDIR)));
         return false;
     }
@@ -183,7 +184,8 @@ bool checkOutputDirectory(const std::string& directory, std::string& error) {
     std::string probe = (std::filesystem::path(directory) / ".mkshowpic-XXXXXX").string();
     int fd = mkstemp(probe.data());
     if (fd < 0) {
-        error = "cannot make pictures in " + directory + ": " + std::strerror(errno);
+        error =
+            "cannot make pictures in " + vpc::shownName(directory) + ": " + std::strerror(errno);
         return false;
     }
     close(fd);
@@ -216,7 +218,7 @@ int runBatch(const std::vector<BatchJob>& jobs, const MakeOne& make, int workers
             Child child;
             if (!startChild(jobs[next], next, make, threads, child)) {
                 statuses[next] = crashedExit;
-                progress.failed("mkshowpic: " + jobs[next].image +
+                progress.failed("mkshowpic: " + vpc::shownName(jobs[next].image) +
                                 ": cannot start its process: " + std::strerror(errno));
                 ++next;
                 continue;
@@ -246,8 +248,8 @@ int runBatch(const std::vector<BatchJob>& jobs, const MakeOne& make, int workers
             }
             int code = WIFEXITED(status) ? WEXITSTATUS(status) : crashedExit;
             if (WIFSIGNALED(status) && c.said.empty())
-                c.said = "mkshowpic: " + jobs[c.job].image + ": its process ended by signal " +
-                         std::to_string(WTERMSIG(status));
+                c.said = "mkshowpic: " + vpc::shownName(jobs[c.job].image) +
+                         ": its process ended by signal " + std::to_string(WTERMSIG(status));
             statuses[c.job] = code;
             if (code != 0)
                 progress.failed(c.said);
