@@ -2,6 +2,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/hosted/virtual_pc.h"
+#include "platform/text/shown_name.h"
 #include "showpic/options.h"
 #include "showpic/picture.h"
 #include "tools/picture_file/file_io.h"
@@ -62,7 +63,7 @@ std::optional<PictureSource> pictureSource(const HostOptions& options, const std
             std::fprintf(stderr,
                          "%s: %s: %s; a picture's load image must fit in conventional memory "
                          "(%u bytes after its %u-byte header)\n",
-                         name.c_str(), chosen->second.c_str(), error.c_str(),
+                         name.c_str(), shownName(chosen->second).c_str(), error.c_str(),
                          unsigned(picture::maxLoadImageBytes), unsigned(showpic::mzHeaderSize));
             return std::nullopt;
         }
@@ -70,7 +71,8 @@ std::optional<PictureSource> pictureSource(const HostOptions& options, const std
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
             return std::nullopt;
         }
-        return PictureSource{std::move(*bytes), chosen->second, dosPathFor(chosen->second)};
+        return PictureSource{std::move(*bytes), shownName(chosen->second),
+                             dosPathFor(chosen->second)};
     }
     std::optional<std::vector<uint8_t>> carried = picture::readCarriedPicture(selfPath, error);
     if (carried)

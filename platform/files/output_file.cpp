@@ -1,5 +1,7 @@
 #include "platform/files/output_file.h"
 
+#include "platform/text/shown_name.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -16,7 +18,7 @@ namespace vpc {
 namespace {
 
 std::string failure(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + std::strerror(error);
+    return what + " " + shownName(path) + ": " + std::strerror(error);
 }
 
 mode_t currentUmask() {
@@ -226,7 +228,7 @@ OutputResult writeThrough(const std::string& target, const std::string& shown,
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !isWrittenThrough(opened.st_mode)) {
         ::close(fd);
-        error = "cannot write " + shown + ": it changed while it was opened";
+        error = "cannot write " + shownName(shown) + ": it changed while it was opened";
         return OutputResult::failed;
     }
     bool written = writeAll(fd, bytes);
@@ -240,6 +242,23 @@ OutputResult writeThrough(const std::string& target, const std::string& shown,
     return OutputResult::failed;
 }
 
+// Whether a temporary can be made beside `target` (made and removed again: the only sure test
+// that one can be), with placeBeside's message when it cannot.
+bool temporaryFitsBeside(const std::string& target, const std::string& shown, std::string& error) {
+    std::filesystem::path place(target);
+    std::filesystem::path dir = place.has_parent_path() ? place.parent_path() : ".";
+    std::string temporary = temporaryTemplate(dir, place.filename().string());
+    HeldSignals held; // the probe never outlives the call
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = failure("cannot create a temporary file for", shown, errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return true;
+}
+
 const char* kindOf(mode_t mode) {
     if (S_ISDIR(mode)) return "it is a directory";
     if (S_ISBLK(mode)) return "it is a block device";
@@ -247,7 +266,45 @@ const char* kindOf(mode_t mode) {
     return "it is not a file";
 }
 
+// What is at `path` (a link followed to its file, named in `target`), or a failure message
+// when nothing can be written there; `absent` when the name is free.
+bool findOutput(const std::string& path, struct stat& found, std::string& target, bool& absent,
+                std::string& error) {
+    absent = false;
+    target = path;
+    if (::lstat(path.c_str(), &found) != 0) {
+        absent = errno == ENOENT;
+        if (!absent) error = failure("cannot write", path, errno);
+        return absent;
+    }
+    if (!S_ISLNK(found.st_mode)) return true;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved || ::stat(resolved, &found) != 0) {
+        error = failure("cannot follow the link", path, errno);
+        std::free(resolved);
+        return false;
+    }
+    target = resolved;
+    std::free(resolved);
+    return true;
+}
+
 } // namespace
+
+bool outputWritable(const std::string& path, std::string& error) {
+    struct stat found {};
+    std::string target;
+    bool absent = false;
+    if (!findOutput(path, found, target, absent, error)) return false;
+    if (absent || S_ISREG(found.st_mode)) return temporaryFitsBeside(target, path, error);
+    if (isWrittenThrough(found.st_mode)) {
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) return true;
+        error = failure("cannot open", path, errno);
+        return false;
+    }
+    error = "cannot replace " + shownName(path) + ": " + kindOf(found.st_mode);
+    return false;
+}
 
 OutputResult writeOutputFile(const std::string& path, std::span<const uint8_t> bytes,
                              const OutputOptions& options, std::string& error) {
@@ -255,26 +312,14 @@ OutputResult writeOutputFile(const std::string& path, std::span<const uint8_t> b
     WriteFailuresNotSignals failures;
     if (options.exclusive) return placeBeside(path, path, bytes, newMode, options, error);
     struct stat found {};
-    if (::lstat(path.c_str(), &found) != 0) {
-        if (errno == ENOENT) return placeBeside(path, path, bytes, newMode, options, error);
-        error = failure("cannot write", path, errno);
-        return OutputResult::failed;
-    }
-    std::string target = path;
-    if (S_ISLNK(found.st_mode)) {
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (!resolved || ::stat(resolved, &found) != 0) {
-            error = failure("cannot follow the link", path, errno);
-            std::free(resolved);
-            return OutputResult::failed;
-        }
-        target = resolved;
-        std::free(resolved);
-    }
+    std::string target;
+    bool absent = false;
+    if (!findOutput(path, found, target, absent, error)) return OutputResult::failed;
+    if (absent) return placeBeside(path, path, bytes, newMode, options, error);
     if (S_ISREG(found.st_mode))
         return placeBeside(target, path, bytes, found.st_mode & 0777, options, error);
     if (isWrittenThrough(found.st_mode)) return writeThrough(target, path, bytes, error);
-    error = "cannot replace " + path + ": " + kindOf(found.st_mode);
+    error = "cannot replace " + shownName(path) + ": " + kindOf(found.st_mode);
     return OutputResult::failed;
 }
 

@@ -36,4 +36,12 @@ enum class OutputResult { written, nameTaken, failed };
 OutputResult writeOutputFile(const std::string& path, std::span<const uint8_t> bytes,
                              const OutputOptions& options, std::string& error);
 
+// Whether `writeOutputFile` could write `path` now, tried before the bytes are made so that a
+// run refused for its output does no work and leaves nothing behind: a free name or a regular
+// file (a link followed) where a temporary can be made beside it (one is made and removed), a
+// FIFO or a character device this process may write. False with the message the write would
+// give ("cannot create a temporary file for OUT: No such file or directory", "cannot replace
+// OUT: it is a directory").
+bool outputWritable(const std::string& path, std::string& error);
+
 } // namespace vpc

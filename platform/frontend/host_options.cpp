@@ -1,6 +1,7 @@
 #include "platform/frontend/host_options.h"
 
 #include "platform/text/cp437.h"
+#include "platform/text/shown_name.h"
 
 #include <algorithm>
 #include <cctype>
@@ -131,7 +132,7 @@ class Parser {
     bool option(const std::string& arg);
     bool extraOption(std::string_view name, std::string_view value, bool hasValue);
     bool fail(std::string_view arg, std::string_view problem) {
-        error = std::string(arg) + ": " + std::string(problem);
+        error = shownName(arg) + ": " + std::string(problem);
         return false;
     }
     bool firstTime(std::string_view name) { return given_.insert(std::string(name)).second; }
@@ -204,14 +205,14 @@ std::string Parser::keys(std::string_view value) {
         std::string_view item = value.substr(start, comma - start);
         size_t colon = item.find(':');
         if (colon == std::string_view::npos) {
-            return "\"" + std::string(item) + "\" must be T:KEY (a comma is written Comma)";
+            return "\"" + shownName(item) + "\" must be T:KEY (a comma is written Comma)";
         }
         std::string_view when = item.substr(0, colon);
         std::optional<uint64_t> at = parseSeconds(when);
-        if (!at) return "the time \"" + std::string(when) + "\" " + std::string(timeHint);
+        if (!at) return "the time \"" + shownName(when) + "\" " + std::string(timeHint);
         std::string_view name = item.substr(colon + 1);
         std::optional<KeyPress> press = keyFromName(name);
-        if (!press) return "\"" + std::string(name) + "\" " + std::string(keyHint);
+        if (!press) return "\"" + shownName(name) + "\" " + std::string(keyHint);
         options.keys.push_back({*at, *press, std::string(name)});
         start = comma + 1;
     }
@@ -226,13 +227,14 @@ std::string Parser::shot(std::string_view value) {
     if (!shot.atExit) {
         std::optional<uint64_t> at = parseSeconds(when);
         if (!at) {
-            return "the time \"" + std::string(when) + "\" " + std::string(timeHint) + " or exit";
+            return "the time \"" + shownName(when) + "\" " + std::string(timeHint) + " or exit";
         }
         shot.atNs = *at;
     }
     if (!endsWithPng(shot.path)) return "the screenshot file must be named *.png";
     for (const TimedShot& other : options.shots) {
-        if (other.path == shot.path) return shot.path + " is already the file of another --shot";
+        if (other.path == shot.path)
+            return shownName(shot.path) + " is already the file of another --shot";
     }
     options.shots.push_back(shot);
     return "";

@@ -8,6 +8,7 @@
 #include "platform/frontend/window_front_end.h"
 #include "platform/hosted/binding.h"
 #include "platform/hosted/virtual_pc.h"
+#include "platform/text/shown_name.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -101,7 +102,7 @@ bool displayOptionsFrom(const HostOptions& options, DisplayOptions& out, std::st
                   text.find_first_not_of("0123456789") == std::string::npos;
     if (digits) kb = uint32_t(std::stoul(text));
     if (!digits || kb == 0 || kb > 64 || (kb & (kb - 1)) != 0) {
-        error = "--" + std::string(granularityOption) + "=" + text +
+        error = shownName("--" + std::string(granularityOption) + "=" + text) +
                 ": the window granularity must be 1, 2, 4, 8, 16, 32 or 64 (KB)";
         return false;
     }
@@ -116,7 +117,7 @@ bool driveCFrom(const HostOptions& options, std::string& error) {
                   : S_ISDIR(found.st_mode)                    ? 0
                                                               : ENOTDIR;
     if (problem == 0) return true;
-    error = "--drive-c=" + options.driveC + ": " + std::strerror(problem);
+    error = shownName("--drive-c=" + options.driveC) + ": " + std::strerror(problem);
     return false;
 }
 

@@ -1,6 +1,7 @@
 // Screenshots as PNG files: a --shot's under its name, the user's numbered.
 #include "platform/frontend/png_file.h"
 #include "platform/frontend/screenshots.h"
+#include "platform/text/shown_name.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +11,7 @@
 namespace vpc {
 
 bool saveScreenshot(Machine& machine, const std::string& path) {
-    std::string error = path + ": no display to save";
+    std::string error = shownName(path) + ": no display to save";
     if (machine.hasDisplay()) {
         RgbImage image;
         machine.display().render(image);
@@ -64,7 +65,7 @@ std::optional<std::filesystem::path> saveNumberedImage(const RgbImage& image,
         if (writeNewPng(path.string(), image, error, existed)) return path;
         if (!existed) return std::nullopt;
     }
-    error = "no free screenshot number left in " + directory.string();
+    error = "no free screenshot number left in " + shownName(directory.string());
     return std::nullopt;
 }
 

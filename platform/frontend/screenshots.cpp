@@ -1,5 +1,7 @@
 #include "platform/frontend/screenshots.h"
 
+#include "platform/text/shown_name.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -22,7 +24,7 @@ void Screenshots::onProgramEnd(Machine& machine) {
         take(machine, r.path);
     for (std::size_t i = next_; i < timed_.size(); ++i)
         std::fprintf(stderr, "screenshot %s not taken: the program ended at %.2f s\n",
-                     timed_[i].path.c_str(), double(machine.clock.nowNs()) / 1e9);
+                     shownName(timed_[i].path).c_str(), double(machine.clock.nowNs()) / 1e9);
 }
 
 void Screenshots::take(Machine& machine, const std::string& path) {

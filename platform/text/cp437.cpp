@@ -124,11 +124,6 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-namespace {
-
-// The character of the UTF-8 sequence at text[at], and its length; 0 for a byte that does
-// not begin a well-formed sequence (a stray continuation, a cut or overlong form, a
-// surrogate, beyond U+10FFFF).
 std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& c) {
     uint8_t lead = uint8_t(text[at]);
     std::size_t length = lead < 0x80    ? 1
@@ -147,8 +142,6 @@ std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& c) {
     if (c < shortest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
     return length;
 }
-
-} // namespace
 
 std::string utf8ToCp437(std::string_view text) {
     std::string out;

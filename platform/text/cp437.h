@@ -5,6 +5,7 @@
 // blank.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ int unicodeToCp437(char32_t character);
 // Appends the UTF-8 form of a character; anything that is not a Unicode scalar value
 // (a surrogate or beyond U+10FFFF) becomes U+FFFD.
 void appendUtf8(std::string& out, char32_t character);
+
+// The character of the UTF-8 sequence at text[at], and its length; 0 for a byte that does
+// not begin a well-formed sequence (a stray continuation, a cut or overlong form, a
+// surrogate, beyond U+10FFFF).
+std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& character);
 
 // Host text (UTF-8) as DOS bytes: ASCII stays itself, other characters become the CP437
 // byte that shows them, and anything the code page lacks, or bytes that are not UTF-8, '?'.

@@ -235,6 +235,12 @@ TEST(HostOptions, ErrorsNameTheOffendingArgument) {
         {{"--frobnicate"}, "--frobnicate", "unknown option"},
         {{"--Headless"}, "--Headless", "unknown option"},
         {{std::string(126, 'x')}, "DOS arguments", "the command tail has 127 characters"},
+        // An argument that could break the message's line or reach the terminal is quoted.
+        {{"--frob\nnicate"}, "$'--frob\\nnicate'", "unknown option"},
+        {{"--keys=1:\x1b[2J"}, "$'--keys=1:\\033[2J'", "\"$'\\033[2J'\" " + notKey},
+        {{"--shot=1:a\n.png", "--shot=2:a\n.png"},
+         "$'--shot=2:a\\n.png'",
+         "$'a\\n.png' is already the file of another --shot"},
     };
     for (const auto& c : cases) {
         HostOptionsResult result = parseHostOptions(c.args, config);

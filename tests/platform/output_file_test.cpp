@@ -148,6 +148,31 @@ TEST(OutputFile, ADirectoryOrASocketIsRefused) {
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"socket", "sub"}));
 }
 
+// Tried before the bytes are made, an output gets the answer its write would get, word for
+// word, and the trial leaves nothing behind.
+TEST(OutputFile, TheTrialBeforeTheWriteGivesTheWritesAnswer) {
+    testing::TempDir dir;
+    fs::create_directory(dir.path() / "sub");
+    putFile(dir.file("plain"), "old", 0644);
+    putFile(dir.file("linked"), "old", 0644);
+    fs::create_symlink("linked", dir.path() / "link");
+    fs::create_symlink("nowhere", dir.path() / "dangling");
+    const char* names[] = {"new.bin",  "plain",        "link",          "sub",
+                           "dangling", "none/new.bin", "plain/new.bin", "new\nline.bin"};
+    for (const char* name : names) {
+        std::string path = dir.file(name), trial, written;
+        std::set<std::string> before = namesIn(dir.path());
+        bool writable = outputWritable(path, trial);
+        EXPECT_EQ(namesIn(dir.path()), before) << name << ": the trial leaves no file";
+        EXPECT_EQ(writable, write(path, written) == OutputResult::written) << name;
+        EXPECT_EQ(trial, writable ? "" : written) << name;
+    }
+    testing::Fifo fifo(dir.file("pipe"));
+    std::string error;
+    EXPECT_TRUE(outputWritable(dir.file("pipe"), error)) << error;
+    EXPECT_TRUE(testing::isFifo(dir.file("pipe")));
+}
+
 // An exclusive output takes only a free name: whatever has it, even a link to nothing, is
 // left as it is and the link's file is not written.
 TEST(OutputFile, AnExclusiveOutputTakesOnlyAFreeName) {

@@ -1,7 +1,9 @@
 // Bad input to the two programs, as a user gives it: `showpic --picture=FILE` and mkshowpic
 // with broken, lying or missing files and places that cannot be written. Each case ends with
 // one message naming the problem, its documented exit status and no output file.
+#include "platform/frontend/host_options.h"
 #include "platform/frontend/png_file.h"
+#include "platform/frontend/runner.h"
 #if defined(MKSHOWPIC_PATH) // mkshowpic is not built where libvips is missing (arm64)
 #include "tools/mkshowpic/mkshowpic.h"
 #endif
@@ -16,6 +18,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +266,47 @@ TEST(TooLargeInputs, TheLimitIsTheLargestFileTaken) {
     }
 }
 
+// ---- names that could break a message ---------------------------------------------------------
+
+// Single-quoted for sh: every byte but ' stands for itself, a newline and ESC too.
+std::string shellQuoted(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A file name with a newline or a terminal command in it is quoted as $'...' wherever a
+// message names it (the shared runner's options, showpic's picture, a screenshot): each
+// message stays one line, and no control character reaches the terminal.
+TEST(NamesInMessages, ShowpicQuotesNamesWithControlCharacters) {
+    vpc::testing::TempDir dir;
+    const std::string root = dir.path().string();
+    struct Case {
+        std::string argument;
+        int status;
+        std::string says; // in standard error, on a line of its own
+    };
+    const Case cases[] = {
+        {"--picture=" + root + "/in\nside.EXE", unreadable,
+         "showpic: cannot open $'" + root + "/in\\nside.EXE': No such file or directory\n"},
+        {"--drive-c=" + root + "/\x1b]0;owned\a", vpc::usageExitCode,
+         "showpic: $'--drive-c=" + root + "/\\033]0;owned\\007': No such file or directory\n"},
+        {"--shot=exit:" + root + "/none/x\ny.png", vpc::shotFailedExitCode,
+         "screenshot not saved: cannot create a temporary file for $'" + root +
+             "/none/x\\ny.png': No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        std::string command = std::string(VPC_RUN_PREFIX) + SHOWPIC_VIEWER_PATH +
+                              " --headless --until=1 " + shellQuoted(c.argument) + " 2>" +
+                              shellQuoted(dir.file("err.txt")) + " >/dev/null";
+        EXPECT_EQ(statusOf(command), c.status) << c.argument;
+        std::string err = readText(dir.file("err.txt"));
+        EXPECT_NE(("\n" + err).find("\n" + c.says), std::string::npos) << err;
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+    }
+}
+
 #if defined(MKSHOWPIC_PATH)
 // ---- mkshowpic --------------------------------------------------------------------------------
 
@@ -396,6 +440,7 @@ struct PlaceCase {
     const char* output; // in the test's directory
     int status;
     const char* message;
+    const char* preview = nullptr; // a --preview in the test's directory
 };
 
 class MkshowpicPlaces : public ::testing::TestWithParam<PlaceCase> {};
@@ -408,13 +453,15 @@ TEST_P(MkshowpicPlaces, AreRefusedWithOneMessageAndNoOutput) {
     ASSERT_TRUE(vpc::writePng(image, small, error)) << error;
     ASSERT_TRUE(picture::replaceFile(dir.file("plain"), Bytes{'x'}, false, error)) << error;
     std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_symlink(dir.file("nowhere"), dir.file("dangling"));
     std::string input = std::string(GetParam().input) == "IMAGE" ? image
                         : std::string(GetParam().input) == "DIR" ? dir.file("sub")
                                                                  : dir.file(GetParam().input);
     std::size_t before = entriesIn(dir.path().string());
+    std::vector<std::string> args = {"-o", dir.file(GetParam().output), input};
+    if (GetParam().preview) args.push_back("--preview=" + dir.file(GetParam().preview));
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(mkshowpic::runMkshowpic({"-o", dir.file(GetParam().output), input}),
-              GetParam().status);
+    EXPECT_EQ(mkshowpic::runMkshowpic(args), GetParam().status);
     std::string err = ::testing::internal::GetCapturedStderr();
     expectOneMessage(err, "mkshowpic", GetParam().message);
     EXPECT_EQ(entriesIn(dir.path().string()), before) << "nothing new was left";
@@ -423,16 +470,27 @@ TEST_P(MkshowpicPlaces, AreRefusedWithOneMessageAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MkshowpicPlaces,
-    ::testing::Values(PlaceCase{"a missing input", "missing.png", "OUT.EXE", mkshowpic::noInputExit,
-                                "cannot open"},
-                      PlaceCase{"an unreadable input", "DIR", "OUT.EXE", mkshowpic::noInputExit,
-                                "cannot read"},
-                      PlaceCase{"an output directory that does not exist", "IMAGE", "none/OUT.EXE",
-                                mkshowpic::cannotCreateExit, "No such file or directory"},
-                      PlaceCase{"an output directory that is a file", "IMAGE", "plain/OUT.EXE",
-                                mkshowpic::cannotCreateExit, "Not a directory"},
-                      PlaceCase{"an output that is a directory", "IMAGE", "sub",
-                                mkshowpic::cannotCreateExit, "cannot replace"}),
+    ::testing::Values(
+        PlaceCase{"a missing input", "missing.png", "OUT.EXE", mkshowpic::noInputExit,
+                  "cannot open"},
+        PlaceCase{"an unreadable input", "DIR", "OUT.EXE", mkshowpic::noInputExit, "cannot read"},
+        PlaceCase{"an output directory that does not exist", "IMAGE", "none/OUT.EXE",
+                  mkshowpic::cannotCreateExit, "No such file or directory"},
+        PlaceCase{"an output directory that is a file", "IMAGE", "plain/OUT.EXE",
+                  mkshowpic::cannotCreateExit, "Not a directory"},
+        PlaceCase{"an output that is a directory", "IMAGE", "sub", mkshowpic::cannotCreateExit,
+                  "cannot replace"},
+        PlaceCase{"an output that is a link to nothing", "IMAGE", "dangling",
+                  mkshowpic::cannotCreateExit, "cannot follow the link"},
+        // Every output is tried first: a refusal leaves no picture, and says
+        // nothing of an image that was never read.
+        PlaceCase{"a preview in a directory that does not exist", "IMAGE", "OUT.EXE",
+                  mkshowpic::cannotCreateExit, "cannot create a temporary file for", "none/p.png"},
+        PlaceCase{"a preview that is a directory", "IMAGE", "OUT.EXE", mkshowpic::cannotCreateExit,
+                  "cannot replace", "sub"},
+        PlaceCase{"an output that cannot be written, of a missing image", "missing.png",
+                  "none/OUT.EXE", mkshowpic::cannotCreateExit,
+                  "none/OUT.EXE: No such file or directory"}),
     [](const auto& info) { return nameFrom(info.param.what); });
 
 // An output that is a device, a FIFO or a link is written, not replaced by a new file: the
@@ -561,6 +619,45 @@ TEST(MkshowpicExtractFile, TheUncutFileIsExtracted) {
     std::string png = dir.file("out.png");
     EXPECT_EQ(mkshowpic::runMkshowpic({"--extract=" + png, cutPicture(0)(dir)}), 0);
     EXPECT_TRUE(std::filesystem::exists(png));
+}
+// ---- mkshowpic names with control characters ------------------------------------------------
+
+// mkshowpic names its images and outputs as showpic does: quoted as $'...' when they hold a
+// control character, so that each message is one line.
+TEST(NamesInMessages, MkshowpicQuotesNamesWithControlCharacters) {
+    vpc::testing::TempDir dir;
+    const std::string root = dir.path().string();
+    std::string text = dir.file("\x1b]0;owned\a.png");
+    writeBytes(text, Bytes{'t', 'x', 't'});
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"-o", dir.file("OUT.EXE"), dir.file("in\nside.png")},
+         mkshowpic::noInputExit,
+         "mkshowpic: cannot open $'" + root + "/in\\nside.png': No such file or directory\n"},
+        {{"-o", dir.file("OUT.EXE"), text},
+         mkshowpic::badImageExit,
+         "mkshowpic: $'" + root + "/\\033]0;owned\\007.png': not an image"},
+        {{"-o", dir.file("no\rne/OUT.EXE"), text},
+         mkshowpic::cannotCreateExit,
+         "mkshowpic: cannot create a temporary file for $'" + root + "/no\\rne/OUT.EXE'"},
+        {{"--target=vg\na", "-o", dir.file("OUT.EXE"), text},
+         mkshowpic::usageExit,
+         "mkshowpic: $'--target=vg\\na': no such target"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(mkshowpic::runMkshowpic(c.args), c.status) << c.says;
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'),
+                  c.status == mkshowpic::usageExit ? 2 : 1)
+            << err;
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+    }
 }
 #endif
 

@@ -108,8 +108,8 @@ TEST(Preview, IsTheScreenTheViewerShows) {
     }
 }
 
-// A preview that cannot be written is said, with status 73, and leaves no temporary; the
-// picture itself is made.
+// A preview that cannot be written is said, with status 73, before any work: neither the
+// picture nor a temporary is left.
 TEST(Preview, ThatCannotBeWrittenIsSaid) {
     Workspace w;
     std::string out = w.file("OUT.EXE");
@@ -120,7 +120,7 @@ TEST(Preview, ThatCannotBeWrittenIsSaid) {
     EXPECT_EQ(status, mkshowpic::cannotCreateExit);
     EXPECT_EQ(err.rfind("mkshowpic: cannot", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_TRUE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(std::filesystem::exists(w.file("none")));
 }
 
@@ -190,7 +190,25 @@ TEST(Batch, EveryImageGetsADosNameOfItsOwn) {
         {{"a.png", "A.jpg", "b/a.webp"}, {"A.EXE", "A~1.EXE", "A~2.EXE"}},
         {{"verylongname1.png", "verylongname2.png"}, {"VERYLONG.EXE", "VERYLO~1.EXE"}},
         {{"con.png", "Lpt1.png", "nul.gif"}, {"CON~1.EXE", "LPT1~1.EXE", "NUL~1.EXE"}},
-        {{"\xc3\xa9t\xc3\xa9.png", "+++.png", "-x.png"}, {"T.EXE", "PICTURE.EXE", "-X.EXE"}},
+        {{"\xc3\xa9t\xc3\xa9.png", "+++.png", "-x.png"}, {"ETE.EXE", "PICTURE.EXE", "-X.EXE"}},
+        // Accented Latin letters lose their accents; a combining accent, another script or a
+        // byte that is not UTF-8 is left out.
+        {{"\xc3\xbcmlaut photo.jpg",
+          "Stra\xc3\x9f"
+          "e.png",
+          "\xc3\x86"
+          "bleskiver.png",
+          "sm\xc3\xb8rrebr\xc3\xb8"
+          "d.png",
+          "ni\xc3\xb1o.png",
+          "\xc5\x81\xc3\xb3"
+          "d\xc5\xba.png",
+          "\xc5\x93uvre.png",
+          "u\xcc\x88"
+          "ber.png",
+          "caf\xe9.png", "\xce\xb1\xce\xb2.png"},
+         {"UMLAUTPH.EXE", "STRASSE.EXE", "AEBLESKI.EXE", "SMORREBR.EXE", "NINO.EXE", "LODZ.EXE",
+          "OEUVRE.EXE", "UBER.EXE", "CAF.EXE", "PICTURE.EXE"}},
         {{"a~1.png", "a.png", "a.png"}, {"A~1.EXE", "A.EXE", "A~2.EXE"}},
     };
     for (const Case& c : cases)
@@ -244,11 +262,46 @@ TEST(Batch, MakesTheGoodImagesAndSaysWhichFailed) {
         EXPECT_EQ(file->header.bitsPerPixel, 4) << name;
     }
 
-    Ran good = runCapturing(std::string(MKSHOWPIC_PATH) + " -o " + w.file("out/") +
-                                quoted("a/sunset.png") + quoted("bright day.png"),
+    // Made again: each picture that was there is replaced, and said.
+    Ran again = runCapturing(std::string(MKSHOWPIC_PATH) + " -o " + w.file("out/") +
+                                 quoted("a/sunset.png") + quoted("bright day.png"),
+                             w);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 2) << again.err;
+    for (const char* name : {"SUNSET.EXE", "BRIGHTDA.EXE"})
+        EXPECT_NE(again.err.find("mkshowpic: replaced " + w.file("out/") + name + "\n"),
+                  std::string::npos)
+            << again.err;
+    Ran fresh = runCapturing(
+        std::string(MKSHOWPIC_PATH) + " -o " + w.file("out/") + quoted("b/sunset.png"), w);
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fresh.err, "mkshowpic: replaced " + w.file("out/SUNSET.EXE") + "\n");
+}
+
+// --no-clobber keeps what is there and says so, for one picture and for many; the rest are
+// made, and the status is theirs.
+TEST(NoClobber, KeepsTheOutputsThatAreThere) {
+    Workspace w;
+    std::filesystem::create_directories(w.file("out"));
+    std::string error, old = w.file("out/SUNSET.EXE");
+    ASSERT_TRUE(picture::replaceFile(old, Bytes{'o', 'l', 'd'}, false, error)) << error;
+    std::string sunset = w.png(blockImage(20, 20, 4), "sunset.png");
+    std::string dawn = w.png(blockImage(20, 20, 4), "dawn.png");
+
+    Ran one =
+        runCapturing(std::string(MKSHOWPIC_PATH) + " --no-clobber -o " + old + " " + sunset, w);
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.err, "mkshowpic: skipped " + old + ": it is there already (--no-clobber)\n");
+
+    Ran many = runCapturing(std::string(MKSHOWPIC_PATH) + " --no-clobber -o " + w.file("out/") +
+                                " " + sunset + " " + dawn + " " + w.file("missing.png"),
                             w);
-    EXPECT_EQ(good.status, 0) << good.err;
-    EXPECT_EQ(good.err, "");
+    EXPECT_EQ(many.status, mkshowpic::noInputExit) << "the failure's, not the skip's";
+    EXPECT_EQ(many.err.rfind("mkshowpic: skipped " + old + ": it is there already", 0), 0u)
+        << many.err;
+    EXPECT_EQ(std::count(many.err.begin(), many.err.end(), '\n'), 2) << many.err;
+    EXPECT_EQ(picture::readWholeFile(old, error), (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(madePicture(w.file("out/DAWN.EXE")));
 }
 
 // On a terminal a progress line counts the images done and the failures, and ends with the

@@ -524,7 +524,8 @@ TEST(PictureFromPixels, LaysTransparentPixelsOverTheBackground) {
                                                     {"--preview=p.png"},
                                                     {"photo.png"},
                                                     {"--target=cga", "--bits=8"},
-                                                    {"--background=blue"}}) {
+                                                    {"--no-clobber"},
+                                                    {"--background=bleu"}}) {
         std::string reason;
         EXPECT_FALSE(mkshowpic::pictureFromPixels(image, refused, reason)) << refused[0];
         EXPECT_FALSE(reason.empty()) << refused[0];
@@ -532,6 +533,26 @@ TEST(PictureFromPixels, LaysTransparentPixelsOverTheBackground) {
     error.clear();
     EXPECT_FALSE(mkshowpic::pictureFromPixels({3, 3, std::vector<uint8_t>(35)}, {}, error));
     EXPECT_EQ(error, "the pixels are not 3 x 3 RGBA");
+}
+
+// A CSS colour name (in any case) and the short #RGB are the colours their hex forms give:
+// the same picture, byte for byte.
+TEST(PictureFromPixels, ColourNamesAndShortFormsAreTheirHexColours) {
+    mkshowpic::RgbaImage image{2, 1, {0, 0, 0, 0, 255, 255, 255, 0}};
+    auto made = [&](const std::string& background) {
+        std::string error;
+        std::optional<std::vector<uint8_t>> bytes =
+            mkshowpic::pictureFromPixels(image, {"--bits=8", "--background=" + background}, error);
+        EXPECT_TRUE(bytes) << background << ": " << error;
+        return bytes.value_or(std::vector<uint8_t>{});
+    };
+    const std::pair<const char*, const char*> same[] = {{"NavajoWhite", "#ffdead"},
+                                                        {"rebeccapurple", "#663399"},
+                                                        {"grey", "#808080"},
+                                                        {"#3Cf", "#33ccff"}};
+    for (auto [name, hex] : same)
+        EXPECT_EQ(made(name), made(hex)) << name;
+    EXPECT_NE(made("grey"), made("#808081"));
 }
 
 } // namespace

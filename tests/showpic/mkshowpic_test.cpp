@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -235,7 +236,10 @@ TEST_P(CommandLine, GivesItsStatusAndSaysSo) {
     if (status == 0) {
         EXPECT_EQ(err, "");
     } else if (status == mkshowpic::usageExit) {
-        EXPECT_NE(err.find("\nusage: mkshowpic"), std::string::npos) << "then the usage: " << err;
+        // One line, then where to look: not the whole usage, which would scroll it away.
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        const std::string tryHelp = "\nTry 'mkshowpic --help'.\n";
+        EXPECT_TRUE(err.ends_with(tryHelp)) << err;
     }
     std::optional<picture::PictureFile> made = madePicture("OUT.EXE");
     if (GetParam().bits == 0) {
@@ -270,33 +274,86 @@ INSTANTIATE_TEST_SUITE_P(
         // -- ends the options.
         CommandCase{{"-o", "OUT.EXE", "--", "-x.png"}, 0, "", 8},
         CommandCase{{"--", "-x.png", "-o", "OUT.EXE"}, 64, "mkshowpic: -o: only one image"},
-        CommandCase{{"-o", "OUT.EXE", "-x.png"}, 64, "mkshowpic: -x.png: no such option"},
+        CommandCase{{"-o", "OUT.EXE", "-x.png"},
+                    64,
+                    "mkshowpic: -x.png: no such option (an IMAGE whose name starts with - goes "
+                    "after --)\n"},
         // Values missing or wrong, options unknown.
-        CommandCase{{"in.png", "-o"}, 64, "mkshowpic: -o needs a value\n"},
-        CommandCase{{"-o", "OUT.EXE", "in.png", "--bits"}, 64, "mkshowpic: --bits needs a value\n"},
-        CommandCase{{"--output=", "in.png"}, 64, "mkshowpic: --output needs a value\n"},
+        CommandCase{
+            {"in.png", "-o"}, 64, "mkshowpic: -o needs a value: a file, or DIR/ for several"},
+        CommandCase{{"-o", "OUT.EXE", "in.png", "--bits"},
+                    64,
+                    "mkshowpic: --bits needs a value: 1, 2, 3, 4 or 8\n"},
+        CommandCase{{"--output=", "in.png"}, 64, "mkshowpic: --output needs a value: "},
         CommandCase{{"--native", "-o", "OUT.EXE", "in.png", "--viewer"},
                     64,
-                    "mkshowpic: --viewer needs a value\n"},
-        CommandCase{{"--bits", "5", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --bits 5: bits"},
-        CommandCase{{"--bits=", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --bits needs a value"},
-        CommandCase{{"--rle=yes", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --rle takes no"},
-        // A background colour is #RRGGBB, hex digits of either case.
-        CommandCase{{"--background=#a0B0c0", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
-        CommandCase{{"--background=red", "-o", "OUT.EXE", "in.png"},
+                    "mkshowpic: --viewer needs a value: the showpic to copy\n"},
+        CommandCase{{"--bits", "5", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --background red: a colour is #RRGGBB"},
+                    "mkshowpic: --bits 5: no such number of bits; --bits takes 1, 2, 3, 4 or 8\n"},
+        CommandCase{{"--bits=", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --bits needs a value"},
+        CommandCase{{"--rle=yes", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --rle=yes: --rle takes no value\n"},
+        // A background colour is #RRGGBB or #RGB, hex digits of either case, or a CSS
+        // colour name in any case; a near miss gets the names it may mean.
+        CommandCase{{"--background=#a0B0c0", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
+        CommandCase{{"--background=#Fa0", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
+        CommandCase{{"--background=White", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
+        CommandCase{{"--background", "rebeccapurple", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
+        CommandCase{{"--background=bleu", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --background=bleu: not a colour; --background takes #RGB, "
+                    "#RRGGBB or a CSS colour name such as white; did you mean 'blue'?\n"},
         CommandCase{{"--background", "#12345", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --background #12345: a colour"},
+                    "mkshowpic: --background #12345: not a colour; --background takes #RGB, "
+                    "#RRGGBB or a CSS colour name such as white\n"},
         CommandCase{{"--background=#12345g", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --background #12345g: a colour"},
+                    "mkshowpic: --background=#12345g: not a colour"},
+        CommandCase{{"--background=#abcd", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --background=#abcd: not a colour"},
         // How the lines are stored.
         CommandCase{{"--encoding", "rle", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
+        CommandCase{{"--encoding=RAW", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
         CommandCase{{"--encoding=zip", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --encoding zip: the encodings are raw, rle and auto"},
+                    "mkshowpic: --encoding=zip: no such encoding; --encoding takes raw, rle or "
+                    "auto\n"},
+        // An option given twice must ask for the same thing; --rle is --encoding=rle.
+        CommandCase{{"--rle", "--encoding=raw", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --encoding=raw: contradicts --rle before it; give one of them\n"},
+        CommandCase{{"--encoding", "auto", "--rle", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --rle: contradicts --encoding auto before it"},
+        CommandCase{{"--rle", "--encoding=RLE", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
+        CommandCase{{"--bits=4", "--bits", "8", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --bits 8: contradicts --bits=4 before it"},
+        CommandCase{{"--target=cga", "--target=ega", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --target=ega: contradicts --target=cga before it"},
+        CommandCase{{"--dither", "--dither=none", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --dither=none: contradicts --dither before it"},
+        CommandCase{{"-o", "A.EXE", "--output=OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --output=OUT.EXE: contradicts -o A.EXE before it"},
+        CommandCase{{"--background=red", "--background=#F00", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
+        CommandCase{{"--target=vga", "--target=VGA", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
+        // One file for two things: the picture over its own image or its preview.
+        CommandCase{{"-o", "in.png", "in.png"},
+                    64,
+                    "mkshowpic: -o in.png: the image in.png itself; the picture needs a file of "
+                    "its own\n"},
+        CommandCase{{"-o", "./OUT.EXE", "--preview=OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --preview=OUT.EXE: the same file as -o ./OUT.EXE"},
+        CommandCase{{"--extract=in.png", "in.png"}, 64, "mkshowpic: --extract=in.png: the picture"},
+        CommandCase{{"--no-clobber", "-o", "OUT.EXE", "in.png"}, 0, "", 8},
         // Several images go into a directory, a picture's pixels out on their own.
         CommandCase{{"-o", "OUT.EXE", "--", "in.png", "-x.png"}, 64, "mkshowpic: -x.png: only one"},
         CommandCase{{"--native", "-o", "out/", "in.png"}, 64, "mkshowpic: --native makes one"},
@@ -320,6 +377,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{{"--extract=E.png"}, 64, "mkshowpic: --extract takes one picture file"},
         // A target sets the bits; --bits must be what its mode shows.
         CommandCase{{"--target=ega", "-o", "OUT.EXE", "in.png"}, 0, "", 4},
+        CommandCase{{"--target=EGA", "--fit=Cover", "--dither=Atkinson", "--aspect=SQUARE", "-o",
+                     "OUT.EXE", "in.png"},
+                    0,
+                    "",
+                    4},
         CommandCase{{"--target", "hercules", "-o", "OUT.EXE", "in.png"}, 0, "", 1},
         CommandCase{
             {"--target=vga16", "--bits=2", "--fit=cover", "-o", "OUT.EXE", "in.png"}, 0, "", 2},
@@ -333,51 +395,77 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             "",
             4},
-        CommandCase{
-            {"--target=amiga", "-o", "OUT.EXE", "in.png"},
-            64,
-            "mkshowpic: --target amiga: a target is vesa, vga, vga16, ega, cga, hercules\n"},
+        CommandCase{{"--target=amiga", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --target=amiga: no such target; --target takes vesa, vga, vga16, "
+                    "ega, cga or hercules\n"},
+        CommandCase{{"--target", "vgaa", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --target vgaa: no such target; --target takes vesa, vga, vga16, "
+                    "ega, cga or hercules; did you mean 'vga'?\n"},
+        CommandCase{{"--target=herculse", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --target=herculse: no such target; --target takes vesa, vga, "
+                    "vga16, ega, cga or hercules; did you mean 'hercules'?\n"},
         CommandCase{{"--target=", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --target needs"},
         CommandCase{{"--target=cga", "--bits=4", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --bits 4: the cga screen shows pictures of 1 bits"},
-        CommandCase{{"--target=ega", "--bits=8", "-o", "OUT.EXE", "in.png"},
+                    "mkshowpic: --bits=4: the cga screen shows pictures of 1 bit\n"},
+        CommandCase{{"--target=ega", "--bits", "8", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --bits 8: the ega screen shows pictures of 1 to 4 bits"},
+                    "mkshowpic: --bits 8: the ega screen shows pictures of 1 to 4 bits\n"},
         CommandCase{{"--fit=stretch", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --fit stretch: a fit is contain, cover or none\n"},
+                    "mkshowpic: --fit=stretch: no such fit; --fit takes contain, cover or none\n"},
         CommandCase{{"--bits=8", "--fit=cover", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --fit and --aspect fit the image to a --target"},
+                    "mkshowpic: --fit=cover: fits the image to a --target's screen"},
         CommandCase{{"--aspect=wide", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --aspect wide: the aspect is square\n"},
+                    "mkshowpic: --aspect=wide: no such aspect; --aspect takes square\n"},
         CommandCase{{"--dither=random", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --dither random: a dither is none, fs, ordered or atkinson\n"},
-        CommandCase{
-            {"--dither=", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --dither needs a value\n"},
+                    "mkshowpic: --dither=random: no such dither; --dither takes none, fs, "
+                    "ordered or atkinson\n"},
+        CommandCase{{"--dither=atkinsn", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --dither=atkinsn: no such dither; --dither takes none, fs, "
+                    "ordered or atkinson; did you mean 'atkinson'?\n"},
+        CommandCase{{"--dither=", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --dither needs a value: none, fs, ordered or atkinson\n"},
         CommandCase{{"--bits=8", "--dither=atkinson", "-o", "OUT.EXE", "in.png"},
                     64,
                     "mkshowpic: --dither=atkinson is for a --target"},
         CommandCase{{"--dither-strength=1.01", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --dither-strength 1.01: a strength is 0 to 1\n"},
+                    "mkshowpic: --dither-strength=1.01: not a strength; --dither-strength takes "
+                    "a decimal from 0 to 1\n"},
         CommandCase{{"--dither-strength=-0", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --dither-strength -0: a strength"},
+                    "mkshowpic: --dither-strength=-0: not a"},
         CommandCase{{"--dither-strength", "nan", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --dither-strength nan: a strength"},
+                    "mkshowpic: --dither-strength nan: not a"},
         CommandCase{{"--dither-strength=1e0", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --dither-strength 1e0: a strength"},
+                    "mkshowpic: --dither-strength=1e0: not a"},
         CommandCase{{"--dither-strength=.", "-o", "OUT.EXE", "in.png"},
                     64,
-                    "mkshowpic: --dither-strength .: a strength"},
-        CommandCase{{"-hx"}, 64, "mkshowpic: -h takes no value"},
-        CommandCase{{"--frobnicate", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --frobnicate: no"},
+                    "mkshowpic: --dither-strength=.: not a"},
+        CommandCase{{"-hx"}, 64, "mkshowpic: -hx: -h takes no value\n"},
+        CommandCase{{"--frobnicate", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --frobnicate: no such option\n"},
+        CommandCase{{"--backgroud=red", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --backgroud=red: no such option; did you mean '--background'?\n"},
+        CommandCase{{"--Target=vga", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --Target=vga: no such option; did you mean '--target'?\n"},
+        CommandCase{{"--no-clober", "-o", "OUT.EXE", "in.png"},
+                    64,
+                    "mkshowpic: --no-clober: no such option; did you mean '--no-clobber'?\n"},
         CommandCase{{"--viewer=x", "-o", "OUT.EXE", "in.png"}, 64, "mkshowpic: --viewer is only"},
         CommandCase{{"in.png"}, 64, "mkshowpic: an image and -o OUT are needed"},
         CommandCase{{"in.png", "-x.png", "-o", "OUT.EXE"}, 64, "mkshowpic: -x.png: no such"},

@@ -1,6 +1,8 @@
 #include "tools/mkshowpic/batch.h"
 
+#include "platform/text/shown_name.h"
 #include "tools/mkshowpic/mkshowpic.h"
+#include "tools/mkshowpic/transliterate.h"
 
 #include <poll.h>
 #include <sched.h>
@@ -43,7 +45,7 @@ bool isDeviceName(const std::string& name) {
 }
 
 std::string nameStem(const std::string& image) {
-    std::string stem = std::filesystem::path(image).stem().string(), name;
+    std::string stem = withoutAccents(std::filesystem::path(image).stem().string()), name;
     for (char c : stem) {
         char upper = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
         if (dosNameCharacter(upper) && name.size() < 8) name += upper;
@@ -79,16 +81,15 @@ class ProgressLine {
     explicit ProgressLine(std::size_t total) : total_(total), shown_(isatty(STDERR_FILENO)) {}
 
     void failed(const std::string& text) {
-        ++done_;
         ++failed_;
+        done(text);
+    }
+    // A picture made, and what its process said (a warning, a file replaced) above the line.
+    void done(const std::string& text) {
+        ++done_;
         clear();
         std::fputs(text.c_str(), stderr);
         if (!text.empty() && text.back() != '\n') std::fputc('\n', stderr);
-        show();
-    }
-    void done() {
-        ++done_;
-        clear();
         show();
     }
     void end() {
@@ -175,7 +176,7 @@ bool checkOutputDirectory(const std::string& directory, std::string& error) {
     std::error_code failure;
     std::filesystem::file_status status = std::filesystem::status(directory, failure);
     if (failure || !std::filesystem::is_directory(status)) {
-        error = "cannot make pictures in " + directory + ": " +
+        error = "cannot make pictures in " + vpc::shownName(directory) + ": " +
                 (failure ? failure.message() : std::string(std::strerror(ENOTDIR)));
         return false;
     }
@@ -183,7 +184,8 @@ bool checkOutputDirectory(const std::string& directory, std::string& error) {
     std::string probe = (std::filesystem::path(directory) / ".mkshowpic-XXXXXX").string();
     int fd = mkstemp(probe.data());
     if (fd < 0) {
-        error = "cannot make pictures in " + directory + ": " + std::strerror(errno);
+        error =
+            "cannot make pictures in " + vpc::shownName(directory) + ": " + std::strerror(errno);
         return false;
     }
     close(fd);
@@ -216,7 +218,7 @@ int runBatch(const std::vector<BatchJob>& jobs, const MakeOne& make, int workers
             Child child;
             if (!startChild(jobs[next], next, make, threads, child)) {
                 statuses[next] = crashedExit;
-                progress.failed("mkshowpic: " + jobs[next].image +
+                progress.failed("mkshowpic: " + vpc::shownName(jobs[next].image) +
                                 ": cannot start its process: " + std::strerror(errno));
                 ++next;
                 continue;
@@ -246,13 +248,13 @@ int runBatch(const std::vector<BatchJob>& jobs, const MakeOne& make, int workers
             }
             int code = WIFEXITED(status) ? WEXITSTATUS(status) : crashedExit;
             if (WIFSIGNALED(status) && c.said.empty())
-                c.said = "mkshowpic: " + jobs[c.job].image + ": its process ended by signal " +
-                         std::to_string(WTERMSIG(status));
+                c.said = "mkshowpic: " + vpc::shownName(jobs[c.job].image) +
+                         ": its process ended by signal " + std::to_string(WTERMSIG(status));
             statuses[c.job] = code;
             if (code != 0)
                 progress.failed(c.said);
-            else if (progress.done(); !c.said.empty())
-                std::fputs(c.said.c_str(), stderr);
+            else
+                progress.done(c.said);
             running.erase(running.begin() + long(i));
             note();
         }

@@ -1,8 +1,11 @@
 #include "tools/mkshowpic/encoding.h"
 
+#include "tools/mkshowpic/option_words.h"
+
 namespace mkshowpic {
 
-std::optional<Encoding> encodingNamed(std::string_view name) {
+std::optional<Encoding> encodingNamed(std::string_view given) {
+    std::string name = lowerCase(given);
     if (name == "raw") return Encoding::raw;
     if (name == "rle") return Encoding::runLength;
     if (name == "auto") return Encoding::smaller;

@@ -12,7 +12,7 @@ namespace mkshowpic {
 
 enum class Encoding { raw, runLength, smaller };
 
-// "raw", "rle" or "auto"; nothing for any other name.
+// "raw", "rle" or "auto", in any case; nothing for any other name.
 std::optional<Encoding> encodingNamed(std::string_view name);
 
 // The stored lines of `pixels`, filling the header as `picture::encodePixelLines` does. For

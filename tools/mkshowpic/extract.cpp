@@ -1,6 +1,7 @@
 #include "tools/mkshowpic/extract.h"
 
 #include "platform/frontend/png_file.h"
+#include "platform/text/shown_name.h"
 #include "tools/mkshowpic/mkshowpic.h"
 #include "tools/picture_file/file_io.h"
 #include "tools/picture_file/native_picture.h"
@@ -35,17 +36,20 @@ int extractPicture(const std::string& picturePath, const std::string& pngPath) {
     std::optional<std::vector<uint8_t>> bytes;
     if (picture::carriesPicture(picturePath)) {
         bytes = picture::readCarriedPicture(picturePath, error);
-        if (!bytes) return fail(badImageExit, picturePath + ": " + error);
+        if (!bytes) return fail(badImageExit, vpc::shownName(picturePath) + ": " + error);
     } else {
         bool tooLarge = false;
         bytes = picture::readFileUpTo(picturePath, picture::largestPictureFile, error, tooLarge);
         if (tooLarge)
-            return fail(badImageExit, picturePath + ": not a picture file (" + error +
+            return fail(badImageExit, vpc::shownName(picturePath) + ": not a picture file (" +
+                                          error +
                                           "; a picture's load image fits in conventional memory)");
         if (!bytes) return fail(noInputExit, error);
     }
     std::optional<vpc::RgbImage> image = pictureImage(*bytes, error);
-    if (!image) return fail(badImageExit, picturePath + ": not a picture file (" + error + ")");
+    if (!image)
+        return fail(badImageExit,
+                    vpc::shownName(picturePath) + ": not a picture file (" + error + ")");
     if (!vpc::writePng(pngPath, *image, error)) return fail(cannotCreateExit, error);
     return 0;
 }

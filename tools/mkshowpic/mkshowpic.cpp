@@ -1,8 +1,11 @@
 #include "tools/mkshowpic/mkshowpic.h"
 
+#include "platform/files/output_file.h"
+#include "platform/text/shown_name.h"
 #include "tools/mkshowpic/batch.h"
 #include "tools/mkshowpic/extract.h"
 #include "tools/mkshowpic/fit.h"
+#include "tools/mkshowpic/option_words.h"
 #include "tools/mkshowpic/preview.h"
 #include "tools/picture_file/file_io.h"
 #include "tools/picture_file/native_picture.h"
@@ -13,7 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string_view>
 
 #ifndef VPC_VERSION
@@ -29,8 +34,8 @@ constexpr int maxSide = 32767; // width and height are signed 16-bit fields
 const char usage[] =
     "usage: mkshowpic [--target=NAME] [--fit=contain|cover|none] [--aspect=square]\n"
     "                 [--dither[=none|fs|ordered|atkinson]] [--dither-strength=0..1]\n"
-    "                 [--bits=1|2|3|4|8] [--encoding=raw|rle|auto] [--background=#RRGGBB]\n"
-    "                 [--preview=FILE.png] -o OUT.EXE [--] IMAGE\n"
+    "                 [--bits=1|2|3|4|8] [--encoding=raw|rle|auto] [--background=COLOUR]\n"
+    "                 [--preview=FILE.png] [--no-clobber] -o OUT.EXE [--] IMAGE\n"
     "       mkshowpic [options] -o DIR/ [--] IMAGE...\n"
     "       mkshowpic --native [--viewer=SHOWPIC] [options] -o OUT [--] IMAGE\n"
     "       mkshowpic --extract=FILE.png [--] PICTURE.EXE\n"
@@ -54,11 +59,16 @@ const char usage[] =
     "  --encoding=E       how the lines are stored: raw, rle (run-length coded) or auto\n"
     "                     (the default: whichever of the two is smaller)\n"
     "  --rle              the same as --encoding=rle\n"
-    "  --background=#RRGGBB  the colour under transparent pixels (default #000000, black)\n"
+    "  --background=COLOUR\n"
+    "                     the colour under transparent pixels: #RGB, #RRGGBB or a CSS colour\n"
+    "                     name such as white or navy (default black)\n"
     "  -o, --output=FILE  the picture to write (replaced only once it is complete)\n"
     "  -o DIR/            several images: NAME.EXE for each in the directory DIR, an 8.3\n"
-    "                     name made from the image's (NAME~1.EXE ... where two are alike),\n"
-    "                     made on every processor; a bad image is said and the rest made\n"
+    "                     name made from the image's (accents left out; NAME~1.EXE ... where\n"
+    "                     two are alike), made on every processor; a bad image is said and the\n"
+    "                     rest made; each NAME.EXE that was there is replaced and said\n"
+    "  --no-clobber       keep an output that is there already: it is said and skipped, and\n"
+    "                     the status is that of the pictures made\n"
     "  --preview=FILE.png\n"
     "                     also write what the picture's screen will show: the viewer run on\n"
     "                     a virtual PC with the adapter the picture is made for\n"
@@ -70,7 +80,9 @@ const char usage[] =
     "  -h, --help         this text\n"
     "  --version          mkshowpic's version\n"
     "  --                 the end of the options: an IMAGE may then start with -\n"
-    "A value follows its option after = or as the next argument: --bits=4, --bits 4, -o OUT.\n";
+    "A value follows its option after = or as the next argument: --bits=4, --bits 4, -o OUT.\n"
+    "Names of targets, fits, dithers, encodings and colours are taken in any case. Every\n"
+    "output is tried before any image is read: one that cannot be written ends the run.\n";
 
 enum class Option {
     bits,
@@ -87,6 +99,7 @@ enum class Option {
     native,
     preview,
     extract,
+    noClobber,
     help,
     version
 };
@@ -113,14 +126,25 @@ constexpr OptionName optionNames[] = {
     {"--extract", Option::extract, true},
     {"--dither", Option::dither, false},
     {"--native", Option::native, false},
+    {"--no-clobber", Option::noClobber, false},
     {"-h", Option::help, false},
     {"--help", Option::help, false},
     {"--version", Option::version, false},
 };
 
+constexpr std::string_view encodingWords[] = {"raw", "rle", "auto"};
+
+// An option as the user typed it, and what it asks for ("rle" for --rle as for
+// --encoding=rle), to tell a repetition from a contradiction.
+struct GivenValue {
+    std::string typed;
+    std::string meaning;
+};
+
 struct CommandLine {
     MakeOptions make;
     bool native = false;
+    bool noClobber = false;
     bool help = false;
     bool version = false;
     bool making = false; // an option for making a picture was given
@@ -129,8 +153,8 @@ struct CommandLine {
     std::string preview;
     std::string extract;
     std::vector<std::string> inputs;
-    bool bitsGiven = false, fitGiven = false, aspectGiven = false;
-    std::string error; // the first problem found; empty for a good command line
+    std::map<Option, GivenValue> given; // the options with a value, as first given
+    std::string error;                  // the first problem found; empty for a good command line
 };
 
 void problem(CommandLine& line, const std::string& message) {
@@ -141,6 +165,68 @@ const OptionName* findOption(std::string_view name) {
     for (const OptionName& known : optionNames)
         if (known.name == name) return &known;
     return nullptr;
+}
+
+// "; did you mean 'x'?" for a near miss among `names`, else "".
+std::string suggestion(std::string_view typed, std::span<const std::string_view> names) {
+    std::string near = didYouMean(typed, names);
+    return near.empty() ? "" : ";" + near;
+}
+
+std::string unknownOption(const std::string& arg, std::string_view name) {
+    if (arg.rfind("--", 0) != 0)
+        return vpc::shownName(arg) +
+               ": no such option (an IMAGE whose name starts with - goes after --)";
+    std::vector<std::string_view> longNames;
+    for (const OptionName& known : optionNames)
+        if (known.name.size() > 2) longNames.push_back(known.name);
+    return vpc::shownName(arg) + ": no such option" + suggestion(name, longNames);
+}
+
+// What an option's value may be, for messages.
+std::string allowedValues(Option option) {
+    switch (option) {
+    case Option::bits:
+        return "1, 2, 3, 4 or 8";
+    case Option::output:
+        return "a file, or DIR/ for several images";
+    case Option::viewer:
+        return "the showpic to copy";
+    case Option::background:
+        return "#RGB, #RRGGBB or a CSS colour name such as white";
+    case Option::encoding:
+        return listed(encodingWords, "or");
+    case Option::target:
+        return listed(targetNameList(), "or");
+    case Option::fit:
+        return listed(fitNameList(), "or");
+    case Option::aspect:
+        return "square";
+    case Option::ditherStrength:
+        return "a decimal from 0 to 1";
+    case Option::dither:
+        return listed(ditherNameList(), "or");
+    default: // --preview, --extract
+        return "a PNG file";
+    }
+}
+
+// The message for a value that is not one of those the option takes: the option as typed,
+// what is wrong, what it takes and any name near the value.
+void badValue(CommandLine& line, Option option, std::string_view name, const std::string& typed,
+              const std::string& wrong, const std::string& near = "") {
+    problem(line, vpc::shownName(typed) + ": " + wrong + "; " + std::string(name) + " takes " +
+                      allowedValues(option) + near);
+}
+
+// The option once more: the same meaning again is taken, another one contradicts the first.
+bool noteGiven(CommandLine& line, Option option, const std::string& typed,
+               const std::string& meaning) {
+    auto [first, isNew] = line.given.try_emplace(option, GivenValue{typed, meaning});
+    if (isNew || first->second.meaning == meaning) return true;
+    problem(line, vpc::shownName(typed) + ": contradicts " + vpc::shownName(first->second.typed) +
+                      " before it; give one of them");
+    return false;
 }
 
 // An option as given: "--name=value", "-oVALUE" (a short option with its value attached),
@@ -160,18 +246,24 @@ GivenOption splitOption(const std::string& arg) {
     return {arg, std::nullopt};
 }
 
-void setFlag(Option option, CommandLine& line) {
+void setFlag(Option option, const std::string& typed, CommandLine& line) {
     line.making = line.making || (option != Option::help && option != Option::version);
     switch (option) {
     case Option::runLength:
-        line.make.encoding = Encoding::runLength;
+        if (noteGiven(line, Option::encoding, typed, "rle"))
+            line.make.encoding = Encoding::runLength;
         break;
     case Option::dither:
-        line.make.dither = true;
-        line.make.ditherKind = Dither::fs;
+        if (noteGiven(line, Option::dither, typed, "fs")) {
+            line.make.dither = true;
+            line.make.ditherKind = Dither::fs;
+        }
         break;
     case Option::native:
         line.native = true;
+        break;
+    case Option::noClobber:
+        line.noClobber = true;
         break;
     case Option::help:
         line.help = true;
@@ -191,12 +283,18 @@ int hexDigit(char c) {
     return -1;
 }
 
-// "#RRGGBB", either case.
+// "#RRGGBB" or "#RGB" (each digit twice), either case, or a CSS colour name.
 bool readColour(const std::string& text, Colour& colour) {
-    if (text.size() != 7 || text[0] != '#') return false;
+    if (std::optional<uint32_t> named = cssColourNamed(text)) {
+        colour = {uint8_t(*named >> 16), uint8_t(*named >> 8), uint8_t(*named)};
+        return true;
+    }
+    if ((text.size() != 7 && text.size() != 4) || text[0] != '#') return false;
+    bool shortForm = text.size() == 4;
     uint8_t parts[3];
     for (int i = 0; i < 3; ++i) {
-        int high = hexDigit(text[1 + 2 * i]), low = hexDigit(text[2 + 2 * i]);
+        int high = hexDigit(text[shortForm ? 1 + i : 1 + 2 * i]);
+        int low = hexDigit(text[shortForm ? 1 + i : 2 + 2 * i]);
         if (high < 0 || low < 0) return false;
         parts[i] = uint8_t(high * 16 + low);
     }
@@ -204,61 +302,77 @@ bool readColour(const std::string& text, Colour& colour) {
     return true;
 }
 
+std::string hexOf(const Colour& c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
 // --target, --fit, --aspect, --dither=HOW and --dither-strength.
-void setScreenValue(Option option, const std::string& name, const std::string& value,
-                    CommandLine& line) {
+void setScreenValue(Option option, std::string_view name, const std::string& value,
+                    const std::string& typed, CommandLine& line) {
     MakeOptions& make = line.make;
     if (option == Option::target) {
         std::optional<Target> target = targetNamed(value);
-        if (!target) return problem(line, name + " " + value + ": a target is " + targetNames());
-        make.target = *target;
+        if (!target)
+            return badValue(line, option, name, typed, "no such target",
+                            suggestion(value, targetNameList()));
+        if (noteGiven(line, option, typed, lowerCase(value))) make.target = *target;
     } else if (option == Option::fit) {
         std::optional<Fit> fit = fitNamed(value);
-        if (!fit) return problem(line, name + " " + value + ": a fit is contain, cover or none");
-        make.fit = *fit;
-        line.fitGiven = true;
+        if (!fit)
+            return badValue(line, option, name, typed, "no such fit",
+                            suggestion(value, fitNameList()));
+        if (noteGiven(line, option, typed, lowerCase(value))) make.fit = *fit;
     } else if (option == Option::aspect) {
-        if (value != "square") return problem(line, name + " " + value + ": the aspect is square");
-        make.squarePixels = line.aspectGiven = true;
+        constexpr std::string_view square[] = {"square"};
+        if (lowerCase(value) != "square")
+            return badValue(line, option, name, typed, "no such aspect", suggestion(value, square));
+        make.squarePixels = noteGiven(line, option, typed, "square");
     } else if (option == Option::dither) {
-        make.ditherKind = ditherNamed(value);
-        if (!make.ditherKind)
-            return problem(line,
-                           name + " " + value + ": a dither is none, fs, ordered or atkinson");
-        make.dither = make.ditherKind != Dither::none;
+        std::optional<Dither> kind = ditherNamed(value);
+        if (!kind)
+            return badValue(line, option, name, typed, "no such dither",
+                            suggestion(value, ditherNameList()));
+        if (!noteGiven(line, option, typed, std::string(nameOf(*kind)))) return;
+        make.ditherKind = kind;
+        make.dither = *kind != Dither::none;
     } else {
         std::optional<float> strength = strengthFrom(value);
-        if (!strength) return problem(line, name + " " + value + ": a strength is 0 to 1");
-        make.ditherStrength = *strength;
+        if (!strength) return badValue(line, option, name, typed, "not a strength");
+        if (noteGiven(line, option, typed, std::to_string(*strength)))
+            make.ditherStrength = *strength;
     }
 }
 
-void setValue(Option option, const std::string& name, const std::string& value, CommandLine& line) {
+void setValue(Option option, std::string_view name, const std::string& value,
+              const std::string& typed, CommandLine& line) {
     line.making = line.making || option != Option::extract;
     if ((option >= Option::target && option <= Option::ditherStrength) ||
         option == Option::dither) {
-        setScreenValue(option, name, value, line);
-    } else if (option == Option::extract) {
-        line.extract = value;
-    } else if (option == Option::preview) {
-        line.preview = value;
+        setScreenValue(option, name, value, typed, line);
     } else if (option == Option::encoding) {
-        if (std::optional<Encoding> encoding = encodingNamed(value))
-            line.make.encoding = *encoding;
-        else
-            problem(line, name + " " + value + ": the encodings are raw, rle and auto");
-    } else if (option == Option::output) {
-        line.output = value;
-    } else if (option == Option::viewer) {
-        line.viewer = value;
+        std::optional<Encoding> encoding = encodingNamed(value);
+        if (!encoding)
+            return badValue(line, option, name, typed, "no such encoding",
+                            suggestion(value, encodingWords));
+        if (noteGiven(line, option, typed, lowerCase(value))) line.make.encoding = *encoding;
     } else if (option == Option::background) {
-        if (!readColour(value, line.make.background))
-            problem(line, name + " " + value + ": a colour is #RRGGBB (six hex digits)");
-    } else if (value.size() == 1 && std::string_view("12348").find(value[0]) != std::string::npos) {
-        line.make.bitsPerPixel = value[0] - '0';
-        line.bitsGiven = true;
-    } else {
-        problem(line, name + " " + value + ": bits per pixel are 1, 2, 3, 4 or 8");
+        Colour colour;
+        if (!readColour(value, colour))
+            return badValue(line, option, name, typed, "not a colour",
+                            value[0] == '#' ? "" : suggestion(value, cssColourNames()));
+        if (noteGiven(line, option, typed, hexOf(colour))) line.make.background = colour;
+    } else if (option == Option::bits) {
+        if (value.size() != 1 || std::string_view("12348").find(value[0]) == std::string::npos)
+            return badValue(line, option, name, typed, "no such number of bits");
+        if (noteGiven(line, option, typed, value)) line.make.bitsPerPixel = value[0] - '0';
+    } else if (noteGiven(line, option, typed, value)) {
+        std::string& path = option == Option::output    ? line.output
+                            : option == Option::viewer  ? line.viewer
+                            : option == Option::preview ? line.preview
+                                                        : line.extract;
+        path = value;
     }
 }
 
@@ -266,44 +380,95 @@ void setValue(Option option, const std::string& name, const std::string& value, 
 // does, that next argument is the value whatever it looks like.
 void readOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& line) {
     GivenOption given = splitOption(args[i]);
+    std::string typed = args[i];
     const OptionName* known = findOption(given.name);
-    if (!known) return problem(line, args[i] + ": no such option");
+    if (!known) return problem(line, unknownOption(args[i], given.name));
+    auto needsValue = [&] {
+        problem(line,
+                vpc::shownName(given.name) + " needs a value: " + allowedValues(known->option));
+    };
     if (known->option == Option::dither && given.value) { // --dither alone, or --dither=HOW
-        if (given.value->empty()) return problem(line, given.name + " needs a value");
-        return setValue(known->option, given.name, *given.value, line);
+        if (given.value->empty()) return needsValue();
+        return setValue(known->option, known->name, *given.value, typed, line);
     }
     if (!known->takesValue) {
-        if (given.value) return problem(line, given.name + " takes no value");
-        return setFlag(known->option, line);
+        if (given.value)
+            return problem(line, vpc::shownName(typed) + ": " + given.name + " takes no value");
+        return setFlag(known->option, typed, line);
     }
-    if (!given.value && i + 1 < args.size()) given.value = args[++i];
-    if (!given.value || given.value->empty()) return problem(line, given.name + " needs a value");
-    setValue(known->option, given.name, *given.value, line);
+    if (!given.value && i + 1 < args.size()) {
+        given.value = args[++i];
+        typed += " " + *given.value;
+    }
+    if (!given.value || given.value->empty()) return needsValue();
+    setValue(known->option, known->name, *given.value, typed, line);
+}
+
+// How an option was typed, or its name when it was not given.
+std::string typedAs(const CommandLine& line, Option option, std::string_view name) {
+    auto found = line.given.find(option);
+    return vpc::shownName(found != line.given.end() ? found->second.typed : std::string(name));
 }
 
 // The target's bits, or the bits alone as before targets: a new user who gives neither gets
 // the vesa screen.
 void chooseScreen(CommandLine& line) {
     MakeOptions& make = line.make;
-    if (make.target == Target::none && !line.bitsGiven) make.target = Target::vesa;
+    bool bitsGiven = line.given.count(Option::bits) != 0;
+    if (make.target == Target::none && !bitsGiven) make.target = Target::vesa;
     if (make.target == Target::none) {
         make.fit = Fit::none;
-        if (line.fitGiven || line.aspectGiven)
-            problem(line, "--fit and --aspect fit the image to a --target's screen");
+        for (auto [option, name] : {std::pair{Option::fit, "--fit"}, {Option::aspect, "--aspect"}})
+            if (line.given.count(option))
+                problem(line, typedAs(line, option, name) +
+                                  ": fits the image to a --target's screen; --bits alone keeps "
+                                  "the image 1:1");
         if (make.ditherKind == Dither::ordered || make.ditherKind == Dither::atkinson)
-            problem(line, "--dither=" + std::string(nameOf(*make.ditherKind)) +
+            problem(line, typedAs(line, Option::dither, "--dither") +
                               " is for a --target's screen (without one: none or fs)");
         return;
     }
     const TargetMode& mode = modeOf(make.target);
-    if (!line.bitsGiven)
+    if (!bitsGiven)
         make.bitsPerPixel = mode.bitsPerPixel;
     else if (!bitsSuitTarget(make.target, make.bitsPerPixel))
-        problem(line, "--bits " + std::to_string(make.bitsPerPixel) + ": the " +
-                          std::string(mode.name) + " screen shows pictures of " +
-                          (mode.bitsPerPixel == 4 ? std::string("1 to 4")
-                                                  : std::to_string(mode.bitsPerPixel)) +
-                          " bits");
+        problem(line,
+                typedAs(line, Option::bits, "--bits") + ": the " + std::string(mode.name) +
+                    " screen shows pictures of " +
+                    (mode.bitsPerPixel == 4 ? std::string("1 to 4 bits")
+                                            : std::to_string(mode.bitsPerPixel) +
+                                                  (mode.bitsPerPixel == 1 ? " bit" : " bits")));
+}
+
+// Whether two paths name one file: the same text, or the same file where both are there.
+// FIFOs and devices are written through, and may be given as often as one likes.
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    fs::file_status status = fs::status(a, failure);
+    if (!failure && fs::exists(status) && !fs::is_regular_file(status)) return false;
+    if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
+    return fs::equivalent(a, b, failure) && !failure;
+}
+
+// Files given for two things at once: the picture over its own image or preview.
+void refuseSharedFiles(CommandLine& line) {
+    if (!line.extract.empty()) {
+        if (line.inputs.size() == 1 && sameFile(line.extract, line.inputs.front()))
+            problem(line, typedAs(line, Option::extract, "--extract") +
+                              ": the picture itself; the PNG needs a file of its own");
+        return;
+    }
+    if (line.output.empty()) return;
+    if (!line.preview.empty() && sameFile(line.preview, line.output))
+        problem(line, typedAs(line, Option::preview, "--preview") + ": the same file as " +
+                          typedAs(line, Option::output, "-o") +
+                          "; the preview needs a file of its own");
+    for (const std::string& input : line.inputs)
+        if (!namesDirectory(line.output) && sameFile(line.output, input))
+            problem(line, typedAs(line, Option::output, "-o") + ": the image " +
+                              vpc::shownName(input) +
+                              " itself; the picture needs a file of its own");
 }
 
 // The whole command line, read to its end: -h, --help and --version anywhere among the
@@ -324,18 +489,20 @@ CommandLine parse(const std::vector<std::string>& args) {
         if (line.making)
             problem(line, "--extract takes no other options: --extract=FILE.png PICTURE");
         if (line.inputs.size() != 1) problem(line, "--extract takes one picture file");
+        refuseSharedFiles(line);
         return line;
     }
     bool directory = namesDirectory(line.output);
     if (line.inputs.size() > 1 && !directory)
-        problem(line,
-                line.inputs[1] + ": only one image at a time with -o FILE (-o DIR/ for many)");
+        problem(line, vpc::shownName(line.inputs[1]) +
+                          ": only one image at a time with -o FILE (-o DIR/ for many)");
     if (line.inputs.empty() || line.output.empty()) problem(line, "an image and -o OUT are needed");
     if (!line.viewer.empty() && !line.native) problem(line, "--viewer is only for --native");
     if (directory && line.native) problem(line, "--native makes one program at a time: -o FILE");
     if (directory && !line.preview.empty())
         problem(line, "--preview is for one image made with -o FILE");
     chooseScreen(line);
+    refuseSharedFiles(line);
     return line;
 }
 
@@ -349,7 +516,7 @@ std::optional<std::vector<uint8_t>> readInput(const std::string& path, int& stat
     if (bytes) return bytes;
     status = tooLarge ? badImageExit : noInputExit;
     if (tooLarge)
-        error = path + ": " + error + "; mkshowpic reads files of at most " +
+        error = vpc::shownName(path) + ": " + error + "; mkshowpic reads files of at most " +
                 std::to_string(maxInputBytes >> 20) + " MB";
     return std::nullopt;
 }
@@ -361,7 +528,7 @@ std::optional<RgbaImage> loadImage(const std::string& path, const MakeOptions& o
     std::optional<RgbaImage> image = decodeImage(*bytes, options, error);
     if (!image) {
         status = badImageExit;
-        error = path + ": " + error;
+        error = vpc::shownName(path) + ": " + error;
     }
     return image;
 }
@@ -372,10 +539,16 @@ std::string defaultViewer() {
     return (self.parent_path() / "showpic").string();
 }
 
+// How a picture too large kept 1:1 can be made: fitted to a screen.
+std::string fittingHint(const MakeOptions& options) {
+    if (options.target == Target::none) return "; --target=vesa fits it to a screen";
+    return "; --fit=contain fits it to the " + std::string(modeOf(options.target).name) + " screen";
+}
+
 } // namespace
 
 int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "mkshowpic: %s\n", message.c_str());
+    std::fprintf(stderr, "mkshowpic: %s\n", vpc::oneLineMessage(message).c_str());
     return status;
 }
 
@@ -397,8 +570,7 @@ bool fitsTheFormat(int width, int height, const MakeOptions& options, std::strin
         error = "the picture's " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels at " + std::to_string(options.bitsPerPixel) +
                 " bits take more memory than a DOS program has (" +
-                std::to_string(picture::maxLoadImageBytes) +
-                " bytes; --target fits it to a screen)";
+                std::to_string(picture::maxLoadImageBytes) + " bytes)" + fittingHint(options);
         return false;
     }
     return true;
@@ -420,7 +592,8 @@ std::optional<picture::PictureFile> makePicture(const RgbaImage& image, const Ma
     // The writer's own checks (memory, the longest line) decide the rest.
     std::string refused;
     if (!picture::writePictureFile(file, refused)) {
-        error = "cannot make the picture: " + refused;
+        error =
+            "cannot make the picture: " + refused + (fitted(options) ? "" : fittingHint(options));
         return std::nullopt;
     }
     return file;
@@ -436,17 +609,40 @@ pictureFrom(const std::string& input, const MakeOptions& options, int& status, s
     if (options.target != Target::none && options.fit == Fit::none) {
         std::string unshown = unshownPart(image->width, image->height, modeOf(options.target));
         if (!unshown.empty())
-            std::fprintf(stderr, "mkshowpic: warning: %s: %s\n", input.c_str(), unshown.c_str());
+            std::fprintf(stderr, "mkshowpic: warning: %s: %s\n", vpc::shownName(input).c_str(),
+                         unshown.c_str());
     }
     status = badImageExit;
     std::optional<picture::PictureFile> file = makePicture(*image, options, error);
     if (!file) {
-        error = input + ": " + error;
+        error = vpc::shownName(input) + ": " + error;
         return std::nullopt;
     }
     std::optional<std::vector<uint8_t>> bytes = picture::writePictureFile(*file, error);
-    if (!bytes) error = input + ": " + error;
+    if (!bytes) error = vpc::shownName(input) + ": " + error;
     return bytes;
+}
+
+// Whether anything has the name (a link to nothing too).
+bool isThere(const std::string& path) {
+    std::error_code failure;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, failure));
+}
+
+void sayKept(const std::string& output) {
+    std::fprintf(stderr, "mkshowpic: skipped %s: it is there already (--no-clobber)\n",
+                 vpc::shownName(output).c_str());
+}
+
+// The picture written to its output, replacing what is there; with --no-clobber only where
+// the name is free, so that a file made there meanwhile is kept too (and said).
+bool writePicture(const CommandLine& line, const std::string& output,
+                  std::span<const uint8_t> bytes, std::string& error) {
+    vpc::OutputOptions options{
+        .executable = line.native, .exclusive = line.noClobber, .durable = true};
+    vpc::OutputResult result = vpc::writeOutputFile(output, bytes, options, error);
+    if (result == vpc::OutputResult::nameTaken) sayKept(output);
+    return result != vpc::OutputResult::failed;
 }
 
 // One image made into its output (and its preview); the status, with the message when it
@@ -466,7 +662,7 @@ int makeOne(const CommandLine& line, const std::string& input, const std::string
         }
         bytes = picture::makeNativePicture(*viewer, bytes);
     }
-    if (!picture::replaceFile(output, bytes, line.native, error)) return cannotCreateExit;
+    if (!writePicture(line, output, bytes, error)) return cannotCreateExit;
     if (line.preview.empty()) return 0;
     std::optional<picture::PictureFile> parts = picture::readPictureFile(*picture, error);
     if (!parts) return badImageExit;
@@ -480,16 +676,38 @@ int makeOne(const CommandLine& line, const std::string& input, const std::string
     return 0;
 }
 
+// Each image into its NAME.EXE in the directory: one that is there already is replaced and
+// said, or with --no-clobber kept and said (and its image not read).
 int makeMany(const CommandLine& line) {
     std::string error;
     if (!checkOutputDirectory(line.output, error)) return fail(cannotCreateExit, error);
     std::vector<std::string> names = dosNamesFor(line.inputs);
     std::vector<BatchJob> jobs;
-    for (std::size_t i = 0; i < line.inputs.size(); ++i)
-        jobs.push_back({line.inputs[i], line.output + names[i]});
-    return runBatch(jobs, [&line](const BatchJob& job, std::string& message) {
-        return makeOne(line, job.image, job.output, message);
+    std::set<std::string> replaced;
+    for (std::size_t i = 0; i < line.inputs.size(); ++i) {
+        std::string output = line.output + names[i];
+        bool there = isThere(output);
+        if (there && line.noClobber) {
+            sayKept(output);
+            continue;
+        }
+        if (there) replaced.insert(output);
+        jobs.push_back({line.inputs[i], output});
+    }
+    return runBatch(jobs, [&line, &replaced](const BatchJob& job, std::string& message) {
+        int status = makeOne(line, job.image, job.output, message);
+        if (status == 0 && replaced.count(job.output))
+            std::fprintf(stderr, "mkshowpic: replaced %s\n", vpc::shownName(job.output).c_str());
+        return status;
     });
+}
+
+// Every output tried before any work: a refusal leaves nothing behind.
+bool outputsWritable(const CommandLine& line, std::string& error) {
+    if (!line.extract.empty()) return vpc::outputWritable(line.extract, error);
+    if (namesDirectory(line.output)) return checkOutputDirectory(line.output, error);
+    return vpc::outputWritable(line.output, error) &&
+           (line.preview.empty() || vpc::outputWritable(line.preview, error));
 }
 
 } // namespace
@@ -499,13 +717,13 @@ std::optional<MakeOptions> makeOptionsFrom(const std::vector<std::string>& args,
     CommandLine line;
     for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
         if (args[i].size() < 2 || args[i][0] != '-') {
-            problem(line, args[i] + ": not an option");
+            problem(line, vpc::shownName(args[i]) + ": not an option");
             break;
         }
         readOption(args, i, line);
     }
-    if (line.help || line.version || line.native || !line.output.empty() || !line.viewer.empty() ||
-        !line.preview.empty() || !line.extract.empty())
+    if (line.help || line.version || line.native || line.noClobber || !line.output.empty() ||
+        !line.viewer.empty() || !line.preview.empty() || !line.extract.empty())
         problem(line, "only the options that make a picture are taken here");
     chooseScreen(line);
     error = line.error;
@@ -524,12 +742,19 @@ int runMkshowpic(const std::vector<std::string>& args) {
         return 0;
     }
     if (!line.error.empty()) {
-        std::fprintf(stderr, "mkshowpic: %s\n%s", line.error.c_str(), usage);
+        std::fprintf(stderr, "mkshowpic: %s\nTry 'mkshowpic --help'.\n",
+                     vpc::oneLineMessage(line.error).c_str());
         return usageExit;
     }
-    if (!line.extract.empty()) return extractPicture(line.inputs.front(), line.extract);
-    if (namesDirectory(line.output)) return makeMany(line);
+    bool directory = namesDirectory(line.output);
+    if (line.extract.empty() && !directory && line.noClobber && isThere(line.output)) {
+        sayKept(line.output);
+        return 0;
+    }
     std::string error;
+    if (!outputsWritable(line, error)) return fail(cannotCreateExit, error);
+    if (!line.extract.empty()) return extractPicture(line.inputs.front(), line.extract);
+    if (directory) return makeMany(line);
     int status = makeOne(line, line.inputs.front(), line.output, error);
     return status == 0 ? 0 : fail(status, error);
 }

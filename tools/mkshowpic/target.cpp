@@ -1,5 +1,8 @@
 #include "tools/mkshowpic/target.h"
 
+#include "tools/mkshowpic/option_words.h"
+
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,6 +31,15 @@ constexpr DitherName ditherNames[] = {{"none", Dither::none},
                                       {"ordered", Dither::ordered},
                                       {"atkinson", Dither::atkinson}};
 
+constexpr std::array<std::string_view, std::size(modes)> targetWords = [] {
+    std::array<std::string_view, std::size(modes)> words{};
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = modes[i].name;
+    return words;
+}();
+constexpr std::string_view fitWords[] = {"contain", "cover", "none"};
+constexpr std::string_view ditherWords[] = {"none", "fs", "ordered", "atkinson"};
+
 } // namespace
 
 const TargetMode& modeOf(Target target) {
@@ -43,12 +55,14 @@ bool bitsSuitTarget(Target target, int bitsPerPixel) {
 }
 
 std::optional<Target> targetNamed(std::string_view name) {
+    std::string lower = lowerCase(name);
     for (const TargetMode& mode : modes)
-        if (mode.name == name) return mode.target;
+        if (mode.name == lower) return mode.target;
     return std::nullopt;
 }
 
-std::optional<Fit> fitNamed(std::string_view name) {
+std::optional<Fit> fitNamed(std::string_view given) {
+    std::string name = lowerCase(given);
     if (name == "contain") return Fit::contain;
     if (name == "cover") return Fit::cover;
     if (name == "none") return Fit::none;
@@ -56,8 +70,9 @@ std::optional<Fit> fitNamed(std::string_view name) {
 }
 
 std::optional<Dither> ditherNamed(std::string_view name) {
+    std::string lower = lowerCase(name);
     for (const DitherName& d : ditherNames)
-        if (d.name == name) return d.dither;
+        if (d.name == lower) return d.dither;
     return std::nullopt;
 }
 
@@ -77,11 +92,16 @@ std::optional<float> strengthFrom(const std::string& text) {
     return float(value);
 }
 
-std::string targetNames() {
-    std::string names;
-    for (const TargetMode& mode : modes)
-        names += (names.empty() ? "" : ", ") + std::string(mode.name);
-    return names;
+std::span<const std::string_view> targetNameList() {
+    return targetWords;
+}
+
+std::span<const std::string_view> fitNameList() {
+    return fitWords;
+}
+
+std::span<const std::string_view> ditherNameList() {
+    return ditherWords;
 }
 
 } // namespace mkshowpic

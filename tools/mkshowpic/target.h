@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,7 @@ const TargetMode& modeOf(Target target);
 // The bits per pixel a picture for this target may have (those the viewer shows in its mode).
 bool bitsSuitTarget(Target target, int bitsPerPixel);
 
-// Option values by name: nullopt for an unknown one.
+// Option values by name, in any case: nullopt for an unknown one.
 std::optional<Target> targetNamed(std::string_view name);
 std::optional<Fit> fitNamed(std::string_view name);
 std::optional<Dither> ditherNamed(std::string_view name);
@@ -44,7 +45,9 @@ std::string_view nameOf(Dither dither);
 // "0" to "1" as a decimal number.
 std::optional<float> strengthFrom(const std::string& text);
 
-// The names a user may give, "vesa, vga, ..." for messages and the usage.
-std::string targetNames();
+// The names a user may give, in the usage's order.
+std::span<const std::string_view> targetNameList();
+std::span<const std::string_view> fitNameList();
+std::span<const std::string_view> ditherNameList();
 
 } // namespace mkshowpic

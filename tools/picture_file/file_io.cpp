@@ -1,6 +1,7 @@
 #include "tools/picture_file/file_io.h"
 
 #include "platform/files/output_file.h"
+#include "platform/text/shown_name.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +17,7 @@ namespace {
 constexpr uint64_t sensibleFileBytes = uint64_t(1) << 30;
 
 std::string systemError(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
+    return what + " " + vpc::shownName(path) + ": " + std::strerror(errno);
 }
 
 // A file open for reading, closed when it goes.
@@ -78,7 +79,7 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, std::
     bool tooLarge = false;
     std::optional<std::vector<uint8_t>> bytes =
         readFileUpTo(path, sensibleFileBytes, error, tooLarge);
-    if (tooLarge) error = path + ": " + error;
+    if (tooLarge) error = vpc::shownName(path) + ": " + error;
     return bytes;
 }
 

@@ -2,6 +2,8 @@
 
 #include "tools/picture_file/picture_file.h"
 
+#include "platform/text/shown_name.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -98,7 +100,7 @@ std::optional<std::vector<uint8_t>> readCarriedPicture(const std::string& execut
     error.clear();
     InputFile in(executablePath);
     if (!in.isOpen()) {
-        error = "cannot open " + executablePath + ": " + std::strerror(errno);
+        error = "cannot open " + vpc::shownName(executablePath) + ": " + std::strerror(errno);
         return std::nullopt;
     }
     uint64_t size = in.size();
@@ -107,13 +109,13 @@ std::optional<std::vector<uint8_t>> readCarriedPicture(const std::string& execut
     uint64_t carried = get64(trailer->data());
     if (carried > size - nativeTrailerSize ||
         carried > uint64_t(showpic::mzHeaderSize) + maxLoadImageBytes) {
-        error = executablePath + " is damaged: it claims to carry a picture of " +
+        error = vpc::shownName(executablePath) + " is damaged: it claims to carry a picture of " +
                 std::to_string(carried) + " bytes but has only " + std::to_string(size) + " bytes";
         return std::nullopt;
     }
     std::vector<uint8_t> picture(carried);
     if (!in.readAt(size - nativeTrailerSize - carried, picture)) {
-        error = "cannot read the picture " + executablePath + " carries";
+        error = "cannot read the picture " + vpc::shownName(executablePath) + " carries";
         return std::nullopt;
     }
     return picture;

@@ -64,6 +64,7 @@ vpc_program_code(showpic_program)
 # The picture file's reader and writer, with the viewer new pictures carry.
 add_library(showpic_picture_file STATIC ${SHOWPIC_FILE_SOURCES} platform/files/output_file.cpp)
 target_include_directories(showpic_picture_file PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(showpic_picture_file PUBLIC vpc_platform)
 
 # mkshowpic's conversion core (not its image import and resampling, which are libvips's): the
 # page decodes photos itself and makes pictures of them as they are, for no target screen. libimagequant single-threaded and without SSE, as WebAssembly has neither.
@@ -79,7 +80,7 @@ target_include_directories(imagequant SYSTEM PUBLIC ${VPC_IMAGEQUANT_DIR})
 vpc_carry_file(showpic_picture_file showpicViewer ${VPC_NATIVE_DIR}/dos/VIEWER.BIN)
 set(VPC_WEB_MKSHOWPIC_SOURCES)
 foreach(name mkshowpic reduce encoding fit lanczos target target_picture palette dither
-             pixels_picture)
+             option_words pixels_picture)
   list(APPEND VPC_WEB_MKSHOWPIC_SOURCES tools/mkshowpic/${name}.cpp)
 endforeach()
 add_library(mkshowpic_core STATIC ${VPC_WEB_MKSHOWPIC_SOURCES})
