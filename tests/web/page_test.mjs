@@ -19,11 +19,25 @@ const work = mkdtempSync(join(tmpdir(), "vpc-page-"));
 const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
                   "hercules", "mda"];
 
+// What the page is shown on, set rather than left to the browser's defaults (headless
+// Chromium's screen is 800 x 600): a screen of 1280 x 900 at one device pixel a CSS pixel, the
+// window as large as it, so that full screen is that screen; English, UTC. The page's own
+// drawing uses no system fonts; the controls' layout does, and the tests measure it.
+const screenSize = { width: 1280, height: 900 };
+const pageOptions = { viewport: screenSize, screen: screenSize, deviceScaleFactor: 1,
+                      locale: "en-US", timezoneId: "UTC" };
+// Deadlines for the page's work, generous: a loaded machine slows it many times over.
+const waitMs = 120000;
+
 let browser, pageUrl;
 before(async () => {
   pageUrl = (await serve(pageDir)).url;
-  browser = await chromium.launch({ executablePath: "/usr/bin/chromium",
-                                    args: ["--no-sandbox", "--disable-gpu"] });
+  browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu",
+           `--screen-info={${screenSize.width}x${screenSize.height}}`,
+           `--window-size=${screenSize.width},${screenSize.height}`],
+  });
 });
 after(async () => {
   await browser?.close();
@@ -43,12 +57,13 @@ function nativeRun(program, options, times) {
       return null;
     }
   });
-  return { status: run.status, pictures };
+  return { status: run.status, pictures, stderr: run.stderr };
 }
 
 // ---- the page's side ------------------------------------------------------------------------
 async function openPage(query) {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  const page = await browser.newPage(pageOptions);
+  page.setDefaultTimeout(waitMs);
   const errors = [];
   page.on("pageerror", error => errors.push(error.message));
   await page.goto(`${pageUrl}?${new URLSearchParams(query)}`);
@@ -57,11 +72,21 @@ async function openPage(query) {
 
 // Waits until the page's run (its `run`th, or the last) pauses at a shot or ends; the hook's
 // state then.
-async function settle(page, run = 0, timeout = 30000) {
+async function settle(page, run = 0, timeout = waitMs) {
   await page.waitForFunction(
       run => window.vpcTest.runs >= run && ["paused", "ended", "failed"].includes(window.vpcTest.state),
       run, { timeout });
   return page.evaluate(() => ({ ...window.vpcTest }));
+}
+
+// Polls `measure` until `done` holds of what it gives or the deadline passes; what it gave last.
+async function until(measure, done, timeout = waitMs) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await measure();
+    if (done(value) || Date.now() > end) return value;
+    await new Promise(resolve => setTimeout(resolve, 50));
+  }
 }
 
 async function resume(page) {
@@ -108,9 +133,21 @@ async function assertPageMatchesNative(query, nativeOptions, program, times, wha
   const native = nativeRun(program, nativeOptions, times);
   const web = await pageRun(query, times);
   assert.equal(web.status, native.status, `${what}: exit status (${web.messages.join(" / ")})`);
-  const taken = native.pictures.filter(p => p);
-  assert.equal(web.pictures.length, taken.length, `${what}: shots taken`);
-  taken.forEach((p, i) => assertSamePicture(web.pictures[i], p, `${what} at ${times[i]} s`));
+  // Each shot the page took is the native run's of that moment.
+  web.pictures.forEach((p, i) => assertSamePicture(p, native.pictures[i],
+                                                    `${what} at ${times[i]} s`));
+  // The moments the page did not reach are those after both runs ended, each said so.
+  for (const [i, t] of times.entries()) {
+    if (i < web.pictures.length) continue;
+    assert.equal(native.pictures[i], null, `${what}: the page took no shot at ${t} s`);
+    const notTaken = new RegExp(`-${String(t).replace(".", "\\.")}\\.png not taken: ` +
+                                "the program ended at ([\\d.]+) s");
+    for (const [side, text] of [["native", native.stderr], ["page", web.messages.join("\n")]]) {
+      const ended = text.match(notTaken);
+      assert.ok(ended && Number(ended[1]) < t,
+                `${what}: the ${side} run took no shot at ${t} s, and did not say it ended before`);
+    }
+  }
 }
 
 // ---- the cases ------------------------------------------------------------------------------
@@ -256,10 +293,10 @@ if (group === "page") {
     await page.locator("#args").click();
     await page.keyboard.type("ab");
     assert.equal(await page.locator("#args").inputValue(), "ab");
-    await page.waitForTimeout(300);
-    assert.equal(await page.evaluate(() => window.vpcTest.state), "running");
     await page.locator("#screen").click();
     await page.keyboard.press("q");
+    // showpic ends with the first key it gets as its status: an "a" that reached it would
+    // come before the "q", however soon or late the program reads its keys.
     const state = await settle(page);
     assert.equal(state.status, "q".charCodeAt(0));
     assert.deepEqual(errors, []);
@@ -410,12 +447,16 @@ if (group === "page") {
                shownHeight: canvas.clientHeight, roomWidth: area.clientWidth,
                roomHeight: area.clientHeight };
     });
+    // The largest whole scale at which the picture (made 4:3 or not) fits the room, the
+    // border and the hint below it aside.
+    const largest = (s, aspect) => Math.floor(Math.min((s.roomWidth - 8) / s.width,
+                                                       (s.roomHeight - 40) /
+                                                           (aspect ? s.width * 3 / 4 : s.height)));
     let s = await size();
-    // 320 x 200 at the largest whole scale that fits, the border aside.
-    const scale = (s.shownWidth) / s.width;
-    assert.ok(Number.isInteger(scale) && scale >= 2, `scale ${scale}`);
-    assert.equal(s.shownHeight, s.height * scale);
-    assert.ok(s.width * (scale + 1) > s.roomWidth - 8 || s.height * (scale + 1) > s.roomHeight - 40);
+    const scale = largest(s, false);
+    assert.ok(scale >= 2, `room ${s.roomWidth} x ${s.roomHeight}`);
+    assert.deepEqual([s.shownWidth, s.shownHeight], [s.width * scale, s.height * scale],
+                     `320 x 200 at ${scale}`);
     await page.locator("#aspect").check();
     s = await size();
     assert.equal(s.shownHeight * 4, s.shownWidth * 3, "4:3");
@@ -433,8 +474,13 @@ if (group === "page") {
     await page.locator("#fullscreen").click();
     await page.waitForFunction(() => document.fullscreenElement?.id === "screen-area");
     await page.waitForFunction(() => document.activeElement?.id === "screen");
-    s = await size();
-    assert.ok(s.shownWidth > 640, `full screen scale: ${s.shownWidth}`); // the whole screen's
+    // The browser tells the page at its next frame (fullscreenchange), not at once.
+    const whole = [screenSize.width, screenSize.height];
+    s = await until(size, s => s.roomWidth === whole[0] &&
+                               s.shownWidth === s.width * largest(s, true));
+    assert.deepEqual([s.roomWidth, s.roomHeight], whole, "full screen: the whole screen");
+    // 1272 x 860 of room: 320 x 240 three times.
+    assert.deepEqual([s.shownWidth, s.shownHeight], [960, 720], "full screen: 4:3, scaled");
     await page.evaluate(() => document.exitFullscreen()); // the browser's Esc
     await page.waitForFunction(() => document.fullscreenElement === null);
 
@@ -447,10 +493,12 @@ if (group === "page") {
   });
 }
 
-// A JPEG of `width` x `height` made by the browser, with an EXIF orientation put in after its
-// start: 6 means the camera was turned, the picture is to be shown turned a quarter right.
+// A JPEG of `width` x `height` made by the browser, orange with a blue block in its top left
+// corner, and an EXIF orientation put in after its start: 6 means the camera was turned, the
+// picture is to be shown turned a quarter right. Also the pixels of the JPEG without it, as
+// the browser decodes them: the picture as it was stored.
 async function turnedJpeg(page, width, height) {
-  const jpeg = Buffer.from(await page.evaluate(async ({ width, height }) => {
+  const { jpeg, stored } = await page.evaluate(async ({ width, height }) => {
     const canvas = new OffscreenCanvas(width, height);
     const drawing = canvas.getContext("2d");
     drawing.fillStyle = "#c04010";
@@ -458,14 +506,30 @@ async function turnedJpeg(page, width, height) {
     drawing.fillStyle = "#20a0f0";
     drawing.fillRect(0, 0, width / 4, height / 2);
     const blob = await canvas.convertToBlob({ type: "image/jpeg", quality: 0.95 });
-    return Array.from(new Uint8Array(await blob.arrayBuffer()));
-  }, { width, height }));
+    const bitmap = await createImageBitmap(blob, { premultiplyAlpha: "none" });
+    const scratch = new OffscreenCanvas(width, height).getContext("2d", { colorSpace: "srgb" });
+    scratch.drawImage(bitmap, 0, 0);
+    return { jpeg: Array.from(new Uint8Array(await blob.arrayBuffer())),
+             stored: Array.from(scratch.getImageData(0, 0, width, height).data) };
+  }, { width, height });
   const tiff = Buffer.from([0x4D, 0x4D, 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1,
                             0, 6, 0, 0, 0, 0, 0, 0]);
   const body = Buffer.concat([Buffer.from("Exif\0\0", "latin1"), tiff]);
   const app1 = Buffer.concat([Buffer.from([0xFF, 0xE1, (body.length + 2) >> 8,
                                            (body.length + 2) & 0xFF]), body]);
-  return Buffer.concat([jpeg.subarray(0, 2), app1, jpeg.subarray(2)]);
+  const file = Buffer.from(jpeg);
+  return { jpeg: Buffer.concat([file.subarray(0, 2), app1, file.subarray(2)]), stored };
+}
+
+// RGBA pixels of `width` x `height` turned a quarter right: the bottom row becomes the left
+// column.
+function turnedRight(rgba, width, height) {
+  const turned = new Array(rgba.length);
+  for (let y = 0; y < width; ++y)
+    for (let x = 0; x < height; ++x)
+      for (let c = 0; c < 4; ++c)
+        turned[(y * height + x) * 4 + c] = rgba[((height - 1 - x) * width + y) * 4 + c];
+  return turned;
 }
 
 if (group === "page") {
@@ -473,16 +537,29 @@ if (group === "page") {
     const { page, errors } = await openPage({ program: "showpic", machine: "vga", speed: "max",
                                               keys: "1.2:x", shot: "1" });
     await settle(page);
-    await dropFile(page, "turned.jpg", await turnedJpeg(page, 64, 32));
+    const { jpeg, stored } = await turnedJpeg(page, 64, 32);
+    await dropFile(page, "turned.jpg", jpeg);
     await settle(page, 2);
     const photo = await page.evaluate(() => {
       const { photo, converted } = window.vpcTest;
-      return { width: photo.width, height: photo.height, top: Array.from(photo.rgba.slice(0, 4)),
+      return { width: photo.width, height: photo.height, rgba: Array.from(photo.rgba),
                name: converted.name };
     });
     assert.deepEqual([photo.width, photo.height], [32, 64]);
-    // The blue corner, top left in the file, is top right once turned a quarter right.
-    assert.ok(photo.top[0] > 150 && photo.top[2] < 100, `top left ${photo.top}`);
+    // The blue block, top left in the file, is top right once turned a quarter right; each
+    // wrong turn (left, half, a mirror) puts it in another corner or keeps the picture wide.
+    const blueAt = (x, y) => {
+      const at = (y * photo.width + x) * 4;
+      return photo.rgba[at + 2] > 150 && photo.rgba[at] < 100;
+    };
+    assert.deepEqual([[4, 4], [28, 4], [4, 60], [28, 60]].map(([x, y]) => blueAt(x, y)),
+                     [false, true, false, false], "blue corners: top left, top right, " +
+                     "bottom left, bottom right");
+    // And pixel for pixel the stored picture turned so.
+    const upright = turnedRight(stored, 64, 32);
+    const differ = photo.rgba.findIndex((v, i) => v !== upright[i]);
+    assert.ok(differ < 0 && photo.rgba.length === upright.length,
+              `the stored pixels turned a quarter right: first differing at ${differ >> 2}`);
     assert.equal(photo.name, "TURNED.EXE");
     assert.deepEqual(errors, []);
     await page.close();
