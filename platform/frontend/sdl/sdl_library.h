@@ -12,6 +12,8 @@ namespace vpc {
 #define VPC_SDL_FUNCTIONS(X)                                                                       \
     X(SDL_GetError)                                                                                \
     X(SDL_SetHint)                                                                                 \
+    X(SDL_EventState)                                                                              \
+    X(SDL_StopTextInput)                                                                           \
     X(SDL_InitSubSystem)                                                                           \
     X(SDL_QuitSubSystem)                                                                           \
     X(SDL_GetDisplayBounds)                                                                        \

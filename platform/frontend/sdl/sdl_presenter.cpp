@@ -2,10 +2,13 @@
 
 #include "platform/frontend/sdl/sdl_keys.h"
 #include "platform/frontend/sdl/sdl_library.h"
+#include "platform/frontend/sdl/sdl_x11_modifiers.h"
 #include "platform/frontend/window_geometry.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace vpc {
 
@@ -32,7 +35,8 @@ class SdlPresenter : public Presenter {
     void upload(const RgbImage& frame);
     void redraw();
     void handle(const SDL_Event& event, PresenterEvents& events);
-    bool hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events);
+    bool hostKey(SDL_Scancode code, uint16_t modifiers, PresenterEvents& events);
+    void keyDown(const SDL_KeyboardEvent& key, PresenterEvents& events);
 
     const SdlLibrary& sdl_;
     bool videoStarted_ = false;
@@ -41,6 +45,8 @@ class SdlPresenter : public Presenter {
     SDL_Texture* texture_ = nullptr;
     Size picture_;
     bool aspect_ = true;
+    // The window system's modifiers for the key event that comes next (see handle()).
+    std::optional<uint16_t> pressModifiers_;
 };
 
 SdlPresenter::~SdlPresenter() {
@@ -73,6 +79,10 @@ bool SdlPresenter::open(const std::string& title, const RgbImage& first, std::st
         return false;
     }
     sdl_.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Keys are taken as key presses only, so no input method may hold them back or turn
+    // them into text; the window system's own events come too, for its modifiers.
+    sdl_.SDL_StopTextInput();
+    sdl_.SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     upload(first);
     redraw();
     return true;
@@ -148,9 +158,8 @@ void SdlPresenter::toggleFullScreen() {
     redraw();
 }
 
-bool SdlPresenter::hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events) {
-    bool ctrlAlt = (key.keysym.mod & KMOD_CTRL) && (key.keysym.mod & KMOD_ALT);
-    SDL_Scancode code = key.keysym.scancode;
+bool SdlPresenter::hostKey(SDL_Scancode code, uint16_t modifiers, PresenterEvents& events) {
+    bool ctrlAlt = (modifiers & KMOD_CTRL) && (modifiers & KMOD_ALT);
     if (code == SDL_SCANCODE_PRINTSCREEN || (ctrlAlt && code == SDL_SCANCODE_S)) {
         ++events.screenshotRequests;
         return true;
@@ -168,8 +177,23 @@ bool SdlPresenter::hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events
     return false;
 }
 
+// Every press is a key for the PC, a repeat (SDL's or the window system's) as well: SDL
+// may take a quick second press of a key for one, so none is dropped. The modifiers are
+// the window system's where it gives them with the press.
+void SdlPresenter::keyDown(const SDL_KeyboardEvent& key, PresenterEvents& events) {
+    uint16_t modifiers = std::exchange(pressModifiers_, std::nullopt).value_or(key.keysym.mod);
+    if (hostKey(key.keysym.scancode, modifiers, events)) return;
+    if (auto word = biosKeyFromSdl(key.keysym.scancode, modifiers)) events.keys.push_back(*word);
+}
+
+// SDL queues the window system's event for a key press just before the key event it makes
+// of it; any other event in between means the two do not belong together.
 void SdlPresenter::handle(const SDL_Event& event, PresenterEvents& events) {
+    if (event.type != SDL_KEYDOWN) pressModifiers_.reset();
     switch (event.type) {
+    case SDL_SYSWMEVENT:
+        pressModifiers_ = x11KeyPressModifiers(*event.syswm.msg);
+        break;
     case SDL_QUIT:
         events.closeRequested = true;
         break;
@@ -188,9 +212,7 @@ void SdlPresenter::handle(const SDL_Event& event, PresenterEvents& events) {
         }
         break;
     case SDL_KEYDOWN:
-        if (hostKey(event.key, events)) break;
-        if (auto word = biosKeyFromSdl(event.key.keysym.scancode, event.key.keysym.mod))
-            events.keys.push_back(*word);
+        keyDown(event.key, events);
         break;
     default:
         break;
