@@ -13,6 +13,7 @@ namespace vpc {
     X(SDL_GetError)                                                                                \
     X(SDL_SetHint)                                                                                 \
     X(SDL_EventState)                                                                              \
+    X(SDL_SetEventFilter)                                                                          \
     X(SDL_StopTextInput)                                                                           \
     X(SDL_InitSubSystem)                                                                           \
     X(SDL_QuitSubSystem)                                                                           \

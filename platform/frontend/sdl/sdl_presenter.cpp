@@ -8,7 +8,6 @@
 #include <chrono>
 #include <optional>
 #include <thread>
-#include <utility>
 
 namespace vpc {
 
@@ -35,8 +34,8 @@ class SdlPresenter : public Presenter {
     void upload(const RgbImage& frame);
     void redraw();
     void handle(const SDL_Event& event, PresenterEvents& events);
-    bool hostKey(SDL_Scancode code, uint16_t modifiers, PresenterEvents& events);
-    void keyDown(const SDL_KeyboardEvent& key, PresenterEvents& events);
+    bool hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events);
+    static int SDLCALL filter(void* self, SDL_Event* event);
 
     const SdlLibrary& sdl_;
     bool videoStarted_ = false;
@@ -45,11 +44,12 @@ class SdlPresenter : public Presenter {
     SDL_Texture* texture_ = nullptr;
     Size picture_;
     bool aspect_ = true;
-    // The window system's modifiers for the key event that comes next (see handle()).
+    // The window system's modifiers for the key event SDL queues next (see filter()).
     std::optional<uint16_t> pressModifiers_;
 };
 
 SdlPresenter::~SdlPresenter() {
+    if (videoStarted_) sdl_.SDL_SetEventFilter(nullptr, nullptr);
     if (texture_) sdl_.SDL_DestroyTexture(texture_);
     if (renderer_) sdl_.SDL_DestroyRenderer(renderer_);
     if (window_) sdl_.SDL_DestroyWindow(window_);
@@ -69,6 +69,12 @@ bool SdlPresenter::open(const std::string& title, const RgbImage& first, std::st
         return false;
     }
     videoStarted_ = true;
+    // Keys are taken as key presses only, so no input method may hold them back or turn
+    // them into text; the window system's own events pass the filter, for its modifiers.
+    // (Setting a filter empties SDL's queue: it comes before the window.)
+    sdl_.SDL_StopTextInput();
+    sdl_.SDL_SetEventFilter(&SdlPresenter::filter, this);
+    sdl_.SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     picture_ = {first.width, first.height};
     Rect at = windowPlacement(shown(), usableArea());
     window_ =
@@ -79,10 +85,6 @@ bool SdlPresenter::open(const std::string& title, const RgbImage& first, std::st
         return false;
     }
     sdl_.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Keys are taken as key presses only, so no input method may hold them back or turn
-    // them into text; the window system's own events come too, for its modifiers.
-    sdl_.SDL_StopTextInput();
-    sdl_.SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     upload(first);
     redraw();
     return true;
@@ -158,8 +160,9 @@ void SdlPresenter::toggleFullScreen() {
     redraw();
 }
 
-bool SdlPresenter::hostKey(SDL_Scancode code, uint16_t modifiers, PresenterEvents& events) {
-    bool ctrlAlt = (modifiers & KMOD_CTRL) && (modifiers & KMOD_ALT);
+bool SdlPresenter::hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events) {
+    bool ctrlAlt = (key.keysym.mod & KMOD_CTRL) && (key.keysym.mod & KMOD_ALT);
+    SDL_Scancode code = key.keysym.scancode;
     if (code == SDL_SCANCODE_PRINTSCREEN || (ctrlAlt && code == SDL_SCANCODE_S)) {
         ++events.screenshotRequests;
         return true;
@@ -177,23 +180,28 @@ bool SdlPresenter::hostKey(SDL_Scancode code, uint16_t modifiers, PresenterEvent
     return false;
 }
 
-// Every press is a key for the PC, a repeat (SDL's or the window system's) as well: SDL
-// may take a quick second press of a key for one, so none is dropped. The modifiers are
-// the window system's where it gives them with the press.
-void SdlPresenter::keyDown(const SDL_KeyboardEvent& key, PresenterEvents& events) {
-    uint16_t modifiers = std::exchange(pressModifiers_, std::nullopt).value_or(key.keysym.mod);
-    if (hostKey(key.keysym.scancode, modifiers, events)) return;
-    if (auto word = biosKeyFromSdl(key.keysym.scancode, modifiers)) events.keys.push_back(*word);
+// Runs as SDL queues an event. SDL makes the key event of a key press right after it has
+// offered the window system's own event: that one leaves its modifiers here and is dropped
+// (queued, each would wake the event wait again), and the key event takes them over.
+int SDLCALL SdlPresenter::filter(void* self, SDL_Event* event) {
+    auto& presenter = *static_cast<SdlPresenter*>(self);
+    if (event->type == SDL_SYSWMEVENT) {
+        presenter.pressModifiers_ = x11KeyPressModifiers(*event->syswm.msg);
+        return 0;
+    }
+    if (event->type == SDL_KEYDOWN && presenter.pressModifiers_) {
+        constexpr uint16_t taken = KMOD_SHIFT | KMOD_CTRL | KMOD_ALT;
+        uint16_t& mod = event->key.keysym.mod;
+        mod = uint16_t((mod & ~taken) | *presenter.pressModifiers_);
+    }
+    presenter.pressModifiers_.reset();
+    return 1;
 }
 
-// SDL queues the window system's event for a key press just before the key event it makes
-// of it; any other event in between means the two do not belong together.
+// Every press is a key for the PC, a repeat as well: SDL may take a quick second press of
+// a key for one.
 void SdlPresenter::handle(const SDL_Event& event, PresenterEvents& events) {
-    if (event.type != SDL_KEYDOWN) pressModifiers_.reset();
     switch (event.type) {
-    case SDL_SYSWMEVENT:
-        pressModifiers_ = x11KeyPressModifiers(*event.syswm.msg);
-        break;
     case SDL_QUIT:
         events.closeRequested = true;
         break;
@@ -212,7 +220,9 @@ void SdlPresenter::handle(const SDL_Event& event, PresenterEvents& events) {
         }
         break;
     case SDL_KEYDOWN:
-        keyDown(event.key, events);
+        if (hostKey(event.key, events)) break;
+        if (auto word = biosKeyFromSdl(event.key.keysym.scancode, event.key.keysym.mod))
+            events.keys.push_back(*word);
         break;
     default:
         break;
