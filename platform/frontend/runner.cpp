@@ -184,7 +184,7 @@ int runHostedProgramWith(const HostedProgram& program, int argc, const char* con
     if (prepared) return prepared;
 
     Screenshots shots(shotRequests(options), *host.shots);
-    auto press = [&pc](uint16_t word) { pc->pressKey(word); };
+    auto press = [&pc](uint16_t word) { return pc->pressKey(word); };
     ScriptedKeys keys(pc->machine, scriptedKeys(options), press);
     SteadyHostClock steadyClock;
     HostClock& hostClock = host.clock ? *host.clock : steadyClock;

@@ -21,9 +21,8 @@ bool samePicture(const RgbImage& a, const RgbImage& b) {
 
 } // namespace
 
-WindowFrontEnd::WindowFrontEnd(Screenshots& shots, std::function<void(uint16_t)> pressKey,
-                               WindowSettings settings, PresenterFactory makePresenter,
-                               HostClock& hostClock)
+WindowFrontEnd::WindowFrontEnd(Screenshots& shots, KeyPress pressKey, WindowSettings settings,
+                               PresenterFactory makePresenter, HostClock& hostClock)
     : shots_(shots), pressKey_(std::move(pressKey)), settings_(std::move(settings)),
       makePresenter_(std::move(makePresenter)), hostClock_(hostClock), pacing_(settings_.speed) {}
 
@@ -64,9 +63,15 @@ void WindowFrontEnd::show(Machine& machine) {
     }
 }
 
+// Keys go into the BIOS buffer oldest first, as far as it has room.
+void WindowFrontEnd::feedKeys() {
+    while (!typedKeys_.empty() && pressKey_(typedKeys_.front()))
+        typedKeys_.pop_front();
+}
+
 void WindowFrontEnd::act(Machine& machine, PresenterEvents& events) {
-    for (uint16_t word : events.keys)
-        pressKey_(word);
+    typedKeys_.insert(typedKeys_.end(), events.keys.begin(), events.keys.end());
+    feedKeys();
     for (; events.screenshotRequests > 0; --events.screenshotRequests) {
         std::string error;
         auto saved = shots_.sink().saveNumbered(machine, settings_.screenshotDirectory, error);
@@ -110,10 +115,14 @@ void WindowFrontEnd::onRetrace(Machine& machine) {
     waitUntilDue(machine);
 }
 
-// Without a window there is nowhere to type a key; with one, time passes in real time
-// until the next event and the retrace handler serves the window.
+// Without a window there is nowhere to type a key; with one, a key the buffer had no room
+// for goes in at once, or else time passes in real time until the next event and the
+// retrace handler serves the window.
 void WindowFrontEnd::waitForInput(Machine& machine) {
     if (!presenter_) open(machine);
+    std::size_t typed = typedKeys_.size();
+    feedKeys();
+    if (typedKeys_.size() < typed) return;
     waiting_ = true;
     try {
         machine.clock.advanceTo(machine.clock.nextEventNs());

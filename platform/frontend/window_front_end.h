@@ -8,6 +8,9 @@
 // prints through DOS opens none. A picture is handed on only when it changed (a still one
 // is looked at every few retraces only), and between retraces the front-end sleeps in the
 // presenter's event wait, so a program that waits costs next to no host time.
+//
+// Keys typed in the window are never lost: those the BIOS buffer has no room for (a
+// program that does not read for a while) wait here, in order, and go in as it makes room.
 #pragma once
 
 #include "platform/core/machine.h"
@@ -17,6 +20,7 @@
 #include "platform/frontend/presenter.h"
 #include "platform/frontend/screenshots.h"
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,9 +45,11 @@ class WindowFrontEnd : public FrontEnd {
     // can be had (no window library). Without a window the run ends: one that went on
     // unseen could only be killed.
     using PresenterFactory = std::function<std::unique_ptr<Presenter>(std::string& error)>;
+    // Puts a key into the BIOS buffer; false when the buffer is full.
+    using KeyPress = std::function<bool(uint16_t)>;
 
-    WindowFrontEnd(Screenshots& shots, std::function<void(uint16_t)> pressKey,
-                   WindowSettings settings, PresenterFactory makePresenter, HostClock& hostClock);
+    WindowFrontEnd(Screenshots& shots, KeyPress pressKey, WindowSettings settings,
+                   PresenterFactory makePresenter, HostClock& hostClock);
     ~WindowFrontEnd() override;
 
     void onRetrace(Machine& machine) override;
@@ -54,9 +60,11 @@ class WindowFrontEnd : public FrontEnd {
     void show(Machine& machine);
     void waitUntilDue(Machine& machine);
     void act(Machine& machine, PresenterEvents& events);
+    void feedKeys();
 
     Screenshots& shots_;
-    std::function<void(uint16_t)> pressKey_;
+    KeyPress pressKey_;
+    std::deque<uint16_t> typedKeys_; // typed, not yet in the BIOS buffer
     WindowSettings settings_;
     PresenterFactory makePresenter_;
     HostClock& hostClock_;

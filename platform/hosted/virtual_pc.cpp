@@ -70,8 +70,8 @@ void VirtualPc::startProgram(const std::string& name, const std::string& command
     dos->createProcess(path + ".EXE", commandTail);
 }
 
-void VirtualPc::pressKey(uint16_t biosWord) {
-    bios->pressKey(biosWord);
+bool VirtualPc::pressKey(uint16_t biosWord) {
+    return bios->pressKey(biosWord);
 }
 
 } // namespace vpc

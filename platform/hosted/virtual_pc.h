@@ -38,8 +38,8 @@ class VirtualPc {
 
     // Creates the program's process (PSP, environment, command tail) as DOS would load it.
     void startProgram(const std::string& name, const std::string& commandTail);
-    // A key typed on the keyboard.
-    void pressKey(uint16_t biosWord);
+    // A key typed on the keyboard; false when the BIOS buffer is full and refused it.
+    bool pressKey(uint16_t biosWord);
 
     // Keeps the whole PC's state as it is now, before DOS has started a program (a freshly
     // booted PC, perhaps in another video mode), and later puts the PC back to it: the

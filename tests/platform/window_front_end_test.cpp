@@ -186,6 +186,40 @@ TEST(WindowFrontEnd, OpensAtTheFirstRetraceAfterTheProgramShowsSomething) {
     }
 }
 
+// Mode 13h, a second without reading the keyboard, then 25 keys read in the BIOS's wait.
+std::vector<uint16_t> keysRead;
+void readsKeysLate() {
+    setMode(0x13);
+    uint16_t start = biosTicks();
+    while (uint16_t(biosTicks() - start) < 18)
+        pc::idle();
+    for (int i = 0; i < 25; ++i) {
+        pc::Registers r{};
+        r.ax = 0x1000;
+        pc::interrupt(0x16, r);
+        keysRead.push_back(r.ax);
+    }
+    exitWith(0);
+}
+
+TEST(WindowFrontEnd, KeysTheBiosBufferHasNoRoomForWaitTheirTurn) {
+    // Twenty keys at once, then five more, into a buffer that holds fifteen.
+    WindowRun w;
+    std::vector<uint16_t> typed;
+    for (uint16_t i = 0; i < 25; ++i)
+        typed.push_back(uint16_t(0x1E61 + i));
+    w.log.user = [&typed, batches = 0](uint64_t now, PresenterEvents& e) mutable {
+        const uint64_t at[] = {100 * msNs, 200 * msNs};
+        const int ends[] = {20, 25};
+        if (batches == 2 || now < at[batches]) return;
+        e.keys.assign(typed.begin() + (batches ? ends[0] : 0), typed.begin() + ends[batches]);
+        ++batches;
+    };
+    keysRead.clear();
+    EXPECT_EQ(w.run(readsKeysLate, {"--until=5"}), 0);
+    EXPECT_EQ(keysRead, typed);
+}
+
 TEST(WindowFrontEnd, AProgramThatOnlyPrintsThroughDosOpensNone) {
     WindowRun w;
     EXPECT_EQ(w.run(testing::printsAndEnds, {}), 7);

@@ -18,6 +18,12 @@ set(WINDOW_TEST_DIR ${CMAKE_SOURCE_DIR}/tests/window)
 add_executable(window_tool ${WINDOW_TEST_DIR}/window_tool.cpp)
 target_link_libraries(window_tool PRIVATE X11::X11 X11::Xfixes)
 
+# A program that prints every key it gets, busy drawing, waiting or polling by turns.
+add_executable(keyecho ${WINDOW_TEST_DIR}/key_echo.cpp)
+target_include_directories(keyecho PRIVATE ${CMAKE_SOURCE_DIR})
+vpc_program_code(keyecho)
+target_link_libraries(keyecho PRIVATE vpc_frontend)
+
 set(WINDOW_CASE_ARGS
   --demo=$<TARGET_FILE:demo> --showpic=$<TARGET_FILE:showpic> --probe=$<TARGET_FILE:demo_probe>
   --pccheck=$<TARGET_FILE:pccheck> --compare=$<TARGET_FILE:compare_screens>
@@ -119,3 +125,10 @@ window_test(keeps_place_touched keeps_place touched)
 window_test(keeps_place_untouched keeps_place untouched)
 window_test(fullscreen_pointer fullscreen_pointer)
 window_test(icon icon)
+
+# Keys typed at random moments while the host is busy all arrive, in order: into a program
+# that prints each key as it draws, waits or polls by turns (twenty at once among them),
+# into the demo's show and epilogue, into the viewer's fade.
+window_test(typing_echo typing echo $<TARGET_FILE:keyecho>)
+window_test(typing_demo typing demo)
+window_test(typing_fade typing fade)

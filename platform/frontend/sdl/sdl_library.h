@@ -20,6 +20,9 @@ namespace vpc {
     X(SDL_GetNumVideoDrivers)                                                                      \
     X(SDL_GetVideoDriver)                                                                          \
     X(SDL_GetCurrentVideoDriver)                                                                   \
+    X(SDL_EventState)                                                                              \
+    X(SDL_SetEventFilter)                                                                          \
+    X(SDL_StopTextInput)                                                                           \
     X(SDL_InitSubSystem)                                                                           \
     X(SDL_QuitSubSystem)                                                                           \
     X(SDL_GetDisplayBounds)                                                                        \
@@ -49,10 +52,7 @@ namespace vpc {
     X(SDL_RenderCopy)                                                                              \
     X(SDL_RenderPresent)                                                                           \
     X(SDL_PollEvent)                                                                               \
-    X(SDL_WaitEventTimeout)                                                                        \
-    X(SDL_EventState)                                                                              \
-    X(SDL_AddEventWatch)                                                                           \
-    X(SDL_DelEventWatch)
+    X(SDL_WaitEventTimeout)
 
 struct SdlLibrary {
 #define VPC_SDL_POINTER(name) decltype(&::name) name = nullptr;

@@ -3,11 +3,13 @@
 #include "platform/frontend/sdl/sdl_keys.h"
 #include "platform/frontend/sdl/sdl_library.h"
 #include "platform/frontend/sdl/sdl_video.h"
+#include "platform/frontend/sdl/sdl_x11_modifiers.h"
 #include "platform/frontend/sdl/window_icon.h"
 #include "platform/frontend/sdl/x11_watch.h"
 #include "platform/frontend/window_geometry.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace vpc {
@@ -39,6 +41,7 @@ class SdlPresenter : public Presenter {
     void redraw();
     void handle(const SDL_Event& event, PresenterEvents& events);
     bool hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events);
+    static int SDLCALL filter(void* self, SDL_Event* event);
 
     const SdlLibrary& sdl_;
     bool videoStarted_ = false;
@@ -51,9 +54,12 @@ class SdlPresenter : public Presenter {
     bool userPlaced_ = false; // moved or resized since: it stays where the user put it
     Rect windowed_;           // before full screen
     X11Watch x11_;
+    // The window system's modifiers for the key event SDL queues next (see filter()).
+    std::optional<uint16_t> pressModifiers_;
 };
 
 SdlPresenter::~SdlPresenter() {
+    if (videoStarted_) sdl_.SDL_SetEventFilter(nullptr, nullptr);
     if (!x11_.intact()) return; // left to the process's exit
     if (texture_) sdl_.SDL_DestroyTexture(texture_);
     if (renderer_) sdl_.SDL_DestroyRenderer(renderer_);
@@ -72,6 +78,12 @@ bool SdlPresenter::open(const std::string& title, const RgbImage& first, std::st
     sdl_.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!startSdlVideo(sdl_, error)) return false;
     videoStarted_ = true;
+    // Keys are taken as key presses only, so no input method may hold them back or turn
+    // them into text; the window system's own events pass the filter, for its modifiers.
+    // (Setting a filter empties SDL's queue: it comes before the window.)
+    sdl_.SDL_StopTextInput();
+    sdl_.SDL_SetEventFilter(&SdlPresenter::filter, this);
+    sdl_.SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     picture_ = {first.width, first.height};
     placed_ = windowPlacement(shown(), usableArea());
     window_ = sdl_.SDL_CreateWindow(title.c_str(), placed_.x, placed_.y, placed_.width,
@@ -199,6 +211,27 @@ bool SdlPresenter::hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events
     return false;
 }
 
+// Runs as SDL queues an event. SDL makes the key event of a key press right after it has
+// offered the window system's own event: that one leaves its modifiers here and is dropped
+// (queued, each would wake the event wait again), and the key event takes them over.
+int SDLCALL SdlPresenter::filter(void* self, SDL_Event* event) {
+    auto& presenter = *static_cast<SdlPresenter*>(self);
+    if (event->type == SDL_SYSWMEVENT) {
+        presenter.x11_.see(*event->syswm.msg);
+        presenter.pressModifiers_ = x11KeyPressModifiers(*event->syswm.msg);
+        return 0;
+    }
+    if (event->type == SDL_KEYDOWN && presenter.pressModifiers_) {
+        constexpr uint16_t taken = KMOD_SHIFT | KMOD_CTRL | KMOD_ALT;
+        uint16_t& mod = event->key.keysym.mod;
+        mod = uint16_t((mod & ~taken) | *presenter.pressModifiers_);
+    }
+    presenter.pressModifiers_.reset();
+    return 1;
+}
+
+// Every press is a key for the PC, a repeat as well: SDL may take a quick second press of
+// a key for one.
 void SdlPresenter::handle(const SDL_Event& event, PresenterEvents& events) {
     switch (event.type) {
     case SDL_QUIT:

@@ -74,16 +74,6 @@ void onXIoExit(Display*, void*) {
     watched.connectionBroken = true;
 }
 
-// A window destroyed while nothing is drawn makes no failed request: its DestroyNotify says
-// so (SDL passes the X events on as SDL_SYSWMEVENT).
-int SDLCALL onSdlEvent(void*, SDL_Event* event) {
-    if (event->type != SDL_SYSWMEVENT || event->syswm.msg->subsystem != SDL_SYSWM_X11) return 1;
-    const XEvent& x = event->syswm.msg->msg.x11.event;
-    if (x.type == DestroyNotify && x.xdestroywindow.window == watched.window)
-        watched.windowGone = true;
-    return 1;
-}
-
 } // namespace
 
 // SDL's video is down by now: the display is closed.
@@ -108,9 +98,16 @@ void X11Watch::start(const SdlLibrary& sdl, SDL_Window* window) {
         watched.previousIoError = xlib->setIoErrorHandler(onXIoError);
         xlib->setIoErrorExitHandler(watched.display, onXIoExit, nullptr);
     }
-    sdl.SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    sdl.SDL_AddEventWatch(onSdlEvent, nullptr);
     sdl_ = &sdl;
+}
+
+// A window destroyed while nothing is drawn makes no failed request: its DestroyNotify says
+// so.
+void X11Watch::see(const SDL_SysWMmsg& message) {
+    if (!sdl_ || message.subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = message.msg.x11.event;
+    if (x.type == DestroyNotify && x.xdestroywindow.window == watched.window)
+        watched.windowGone = true;
 }
 
 bool X11Watch::intact() const {
@@ -120,7 +117,6 @@ bool X11Watch::intact() const {
 // The failures of the window's own teardown come back here too.
 void X11Watch::stop() {
     if (!sdl_) return;
-    sdl_->SDL_DelEventWatch(onSdlEvent, nullptr);
     loadedXlib()->sync(watched.display, False);
 }
 

@@ -30,6 +30,9 @@ class X11Watch {
     // Watches `window` if SDL made it on X11; does nothing on other drivers. One window
     // at a time.
     void start(const SdlLibrary& sdl, SDL_Window* window);
+    // An X event SDL passed on (SDL_SYSWMEVENT; the presenter's event filter hands each
+    // over, since SDL's queue is not given them).
+    void see(const SDL_SysWMmsg& message);
     // Neither the window nor its connection lost (or nothing watched). SDL's teardown of
     // a lost one would wait on the dead connection for events that never come, or read the
     // failures of its wake-up requests on its second connection after taking its error
