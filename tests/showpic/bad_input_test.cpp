@@ -344,11 +344,19 @@ const ImageCase imageCases[] = {
      {},
      mkshowpic::badImageExit,
      "not an image mkshowpic can read"},
-    {"a BMP, a format mkshowpic leaves out",
-     [](const std::string&) { return bmpWithSize(16, 4); },
+    {"an ImageMagick drawing script, a format mkshowpic leaves out",
+     [](const std::string&) {
+         std::string text = "viewbox 0 0 8 8 fill red rectangle 0 0 7 7\n";
+         return Bytes(text.begin(), text.end());
+     },
      {},
      mkshowpic::badImageExit,
      "not an image mkshowpic can read"},
+    {"a BMP whose header claims a huge width",
+     [](const std::string&) { return bmpWithSize(100000, 4); },
+     {},
+     mkshowpic::badImageExit,
+     "1 to 32767 pixels wide and high; this image is 100000 x 4"},
     {"a huge width",
      [](const std::string& scratch) { return pngClaiming(scratch, 8, 8, 100000, 8); },
      {},

@@ -1,15 +1,20 @@
-// Image import through libvips: only the loaders it trusts with outside files, the size taken
-// from the header and refused before a pixel is decoded, every warning of a loader (a cut
-// file, data past the pixels) a refusal, then the picture turned upright, converted to sRGB
-// and laid over the background.
+// Image import through libvips: the format told by its first bytes and each read by the one
+// loader made for it (libvips' own, ImageMagick's BMP, PCX, TGA and PAM coders under the
+// project's policy, SDL_image's IFF reader), the size taken from the header and refused
+// before a pixel is decoded, every warning of a loader (a cut file, data past the pixels) a
+// refusal, then the picture turned upright, converted to sRGB and laid over the background.
 #include "tools/mkshowpic/fit.h"
+#include "tools/mkshowpic/ilbm_load.h"
 #include "tools/mkshowpic/mkshowpic.h"
+#include "tools/mkshowpic/sniff.h"
 
 #include <vips/vips.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace mkshowpic {
@@ -26,14 +31,40 @@ void keepWarning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
 
 } // namespace
 
-// Once per process: loaders that libvips marks untrusted (ImageMagick, JPEG XL, PDF, SVG,
-// ...) are blocked, the operation cache is off (it would keep decoded images, and it knows
-// a buffer by its address alone), and one worker thread decodes.
+namespace {
+
+// The project's ImageMagick policy (imagemagick/policy.xml): beside the program in the
+// build tree, or where the installation put it. Empty when there is none.
+std::string findMagickPolicy() {
+    std::error_code failure;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure) return "";
+    for (const char* relative : {"imagemagick", "../imagemagick", MKSHOWPIC_MAGICK_FROM_BIN}) {
+        std::filesystem::path dir = (self.parent_path() / relative).lexically_normal();
+        if (std::filesystem::is_regular_file(dir / "policy.xml", failure)) return dir.string();
+    }
+    return "";
+}
+
+std::string magickPolicyDir;
+
+} // namespace
+
+// Once per process: loaders that libvips marks untrusted are blocked but for the three
+// that mkshowpic calls for its own formats (ImageMagick's, netpbm's and SVG's), the
+// operation cache is off (it would keep decoded images, and it knows a buffer by its
+// address alone), and one worker thread decodes. ImageMagick is pointed at the project's
+// policy before it starts.
 bool startImageLibrary() {
     static const bool started = [] {
         g_log_set_default_handler(keepWarning, nullptr);
+        magickPolicyDir = findMagickPolicy();
+        if (!magickPolicyDir.empty()) setenv("MAGICK_CONFIGURE_PATH", magickPolicyDir.c_str(), 1);
         if (VIPS_INIT("mkshowpic") != 0) return false;
         vips_block_untrusted_set(TRUE);
+        for (const char* loader : {"VipsForeignLoadMagickBuffer", "VipsForeignLoadPpmSource",
+                                   "VipsForeignLoadSvgBuffer"})
+            vips_operation_block_set(loader, FALSE);
         vips_cache_set_max(0);
         vips_concurrency_set(1);
         return true;
@@ -177,6 +208,132 @@ bool pngDataWithinItsSize(std::span<const uint8_t> bytes, std::string& error) {
     return false;
 }
 
+// The scale an SVG is drawn at: 1:1 its own size, fitted as large as the screen needs it
+// (the larger of its two scales, so that the fitting only shrinks it), so that edges stay
+// sharp.
+double svgScale(int width, int height, const MakeOptions& options) {
+    if (!fitted(options)) return 1;
+    Placement place =
+        placeOnScreen(width, height, modeOf(options.target), options.fit, options.squarePixels);
+    return std::max(double(place.scaledWidth) / width, double(place.scaledHeight) / height);
+}
+
+// The image of an IFF picture: its RGBA pixels, decoded whole (the reader has no other way).
+VipsImage* ilbmImage(std::span<const uint8_t> bytes, const Sniffed& sniffed) {
+    std::string reason;
+    std::optional<std::vector<uint8_t>> rgba =
+        decodeIlbm(bytes, sniffed.width, sniffed.height, reason);
+    if (!rgba) {
+        vips_error("ilbmload", "%s", reason.c_str());
+        return nullptr;
+    }
+    ImagePtr raw(vips_image_new_from_memory_copy(rgba->data(), rgba->size(), sniffed.width,
+                                                 sniffed.height, 4, VIPS_FORMAT_UCHAR));
+    VipsImage* out = nullptr;
+    if (!raw || vips_copy(raw.get(), &out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr))
+        return nullptr;
+    return out;
+}
+
+// A one-bit PCX of 8 x 1 pixels, the first lit: what ImageMagick makes of it tells whether
+// its reader takes 1 for black (the palette's 0 and 1 are black and white, as ZSoft's own
+// programs write them and read them).
+bool magickInvertsOneBitPcx() {
+    static const bool inverts = [] {
+        uint8_t pcx[128 + 2] = {0x0A, 5, 0, 1};
+        pcx[8] = 7;                        // the last column
+        pcx[19] = pcx[20] = pcx[21] = 255; // palette entry 1 white
+        pcx[65] = 1;                       // one plane
+        pcx[66] = 2;                       // bytes a line
+        pcx[128] = 0x80;
+        VipsImage* image = nullptr;
+        if (vips_magickload_buffer(pcx, sizeof pcx, &image, nullptr) != 0) {
+            vips_error_clear();
+            return false;
+        }
+        ImagePtr owned(image);
+        double* first = nullptr;
+        int bands = 0;
+        bool read = vips_getpoint(image, &first, &bands, 0, 0, nullptr) == 0 && bands > 0;
+        bool black = read && first[0] < 128;
+        g_free(first);
+        vips_error_clear();
+        return black;
+    }();
+    return inverts;
+}
+
+// Plain PBM's digits may stand without spaces between them, which libvips' reader takes for
+// one number: ImageMagick reads it, as it reads PAM. libvips reads the other netpbm kinds.
+bool readByMagick(std::span<const uint8_t> bytes, ImageFormat format) {
+    return format == ImageFormat::bmp || format == ImageFormat::pcx || format == ImageFormat::tga ||
+           format == ImageFormat::pam || (format == ImageFormat::netpbm && bytes[1] == '1');
+}
+
+VipsImage* magickImage(std::span<const uint8_t> bytes, ImageFormat format) {
+    if (magickPolicyDir.empty()) {
+        vips_error("mkshowpic", "ImageMagick's policy for mkshowpic is not installed");
+        return nullptr;
+    }
+    VipsImage* out = nullptr;
+    if (vips_magickload_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size(), &out, "access",
+                               VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_WARNING,
+                               nullptr) != 0)
+        return nullptr;
+    bool oneBitPcx = format == ImageFormat::pcx && bytes[3] == 1 && bytes[65] == 1;
+    if (!oneBitPcx || !magickInvertsOneBitPcx()) return out;
+    ImagePtr read(out);
+    return vips_invert(read.get(), &out, nullptr) == 0 ? out : nullptr;
+}
+
+// The image as the format's own loader reads its header (its pixels come when asked for,
+// in order and once); ImageMagick's coders and the IFF reader decode it whole here.
+VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, double scale) {
+    if (readByMagick(bytes, sniffed.format)) return magickImage(bytes, sniffed.format);
+    void* data = const_cast<uint8_t*>(bytes.data());
+    const std::size_t size = bytes.size();
+    VipsImage* out = nullptr;
+    const auto seq = VIPS_ACCESS_SEQUENTIAL;
+    const auto fail = VIPS_FAIL_ON_WARNING;
+    int status = -1;
+    switch (sniffed.format) {
+    case ImageFormat::jpeg:
+        status = vips_jpegload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::png:
+        status = vips_pngload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::webp:
+        status = vips_webpload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::gif:
+        status = vips_gifload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::tiff:
+        status = vips_tiffload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::heif:
+        status = vips_heifload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::netpbm: {
+        VipsSource* source = vips_source_new_from_memory(data, size);
+        if (!source) return nullptr;
+        status = vips_ppmload_source(source, &out, "access", seq, "fail_on", fail, nullptr);
+        g_object_unref(source);
+        break;
+    }
+    case ImageFormat::svg:
+        status = vips_svgload_buffer(data, size, &out, "scale", scale, "access", seq, "fail_on",
+                                     fail, nullptr);
+        break;
+    case ImageFormat::ilbm:
+        return ilbmImage(bytes, sniffed);
+    default: // read above, or unknown
+        break;
+    }
+    return status == 0 ? out : nullptr;
+}
+
 } // namespace
 
 std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeOptions& options,
@@ -187,17 +344,25 @@ std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeO
     }
     vips_error_clear();
     firstWarning.clear();
-    if (bytes.empty() || !vips_foreign_find_load_buffer(bytes.data(), bytes.size())) {
-        vips_error_clear();
-        error = "not an image mkshowpic can read (JPEG, PNG, WebP, GIF, TIFF, HEIF or AVIF)";
+    const Sniffed sniffed = sniffImage(bytes);
+    if (sniffed.format == ImageFormat::unknown) {
+        error = std::string("not an image mkshowpic can read (") + readableFormats + ")";
         return std::nullopt;
     }
-    vips_error_clear(); // what the loaders that looked at the bytes and passed said
-    // Only the header is read here; the loader stops at the first warning when the pixels
-    // are decoded, and reads them in order, once.
-    ImagePtr image(vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access",
-                                              VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                              VIPS_FAIL_ON_WARNING, nullptr));
+    // A size its header gives plainly is checked before any decoder runs.
+    if (sniffed.width && !sourceFits(sniffed.width, sniffed.height, options, error))
+        return std::nullopt;
+    double scale = 1;
+    if (sniffed.format == ImageFormat::svg) {
+        ImagePtr header(openImage(bytes, sniffed, 1));
+        if (!header) {
+            refuse(error, "not an image mkshowpic can read");
+            return std::nullopt;
+        }
+        scale = svgScale(vips_image_get_width(header.get()), vips_image_get_height(header.get()),
+                         options);
+    }
+    ImagePtr image(openImage(bytes, sniffed, scale));
     if (!image) {
         refuse(error, "not an image mkshowpic can read");
         return std::nullopt;
@@ -206,7 +371,10 @@ std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeO
     if (vips_image_get_orientation_swap(image.get())) std::swap(width, height);
     if (!sourceFits(width, height, options, error)) return std::nullopt;
     if (!pngDataWithinItsSize(bytes, error)) return std::nullopt;
-
+    if (!netpbmHoldsItsSamples(bytes, error)) {
+        error = "not an image mkshowpic can read (" + error + ")";
+        return std::nullopt;
+    }
     // The pixels, as many as the header gives and no more, decoded once into memory; the
     // rest works on that copy.
     VipsImage* decoded = vips_image_copy_memory(image.get());
