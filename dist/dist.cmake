@@ -42,6 +42,7 @@ add_dependencies(dos_release dos_programs)
 
 # ---- installation --------------------------------------------------------------------------
 install(TARGETS demo showpic mkshowpic pccheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS mkshowpic_decode RUNTIME DESTINATION ${VPC_DECODER_INSTALL_DIR})
 install(FILES ${VPC_DOS_DEMO} ${VPC_DOS_SHOWPIC} ${VPC_DOS_ART} DESTINATION ${VPC_DOS_INSTALL_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/imagemagick/policy.xml DESTINATION ${VPC_MAGICK_INSTALL_DIR})
 foreach(program IN LISTS VPC_MAN_PROGRAMS)

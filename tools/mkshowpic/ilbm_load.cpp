@@ -49,6 +49,38 @@ const IlbmReader* reader(std::string& error) {
     return loaded;
 }
 
+unsigned big16(const uint8_t* p) {
+    return unsigned(p[0]) << 8 | p[1];
+}
+
+// The header fields the reader trusts without a check of its own: 1 to 8 bit planes or 24,
+// a stencil plane or a transparent colour at most, ByteRun1 or no compression, and HAM
+// (CAMG's 0x800) only with 5 to 8 planes. Anything else it would read past its buffers.
+bool headerIsReadable(std::span<const uint8_t> b, std::string& error) {
+    bool ham = false;
+    int planes = -1, mask = 0, compression = 0;
+    for (std::size_t at = 12; at <= b.size() && b.size() - at >= 8;) {
+        const uint8_t* chunk = b.data() + at;
+        uint64_t length = uint64_t(big16(chunk + 4)) << 16 | big16(chunk + 6);
+        if (std::memcmp(chunk, "BODY", 4) == 0) break;
+        if (length > b.size() - at - 8) break;
+        if (std::memcmp(chunk, "BMHD", 4) == 0 && length >= 20) {
+            planes = chunk[16];
+            mask = chunk[17];
+            compression = chunk[18];
+        }
+        if (std::memcmp(chunk, "CAMG", 4) == 0 && length >= 4) ham = (chunk[10] & 0x08) != 0;
+        at += 8 + length + (length & 1);
+    }
+    bool planesRead = (planes >= 1 && planes <= 8) || planes == 24;
+    if (planesRead && mask <= 3 && compression <= 1 && (!ham || (planes >= 5 && planes <= 8)))
+        return true;
+    error = "its BMHD holds what the IFF reader does not take (" + std::to_string(planes) +
+            " planes, mask " + std::to_string(mask) + ", compression " +
+            std::to_string(compression) + (ham ? ", HAM)" : ")");
+    return false;
+}
+
 } // namespace
 
 bool loadIlbmReader(std::string& error) {
@@ -58,7 +90,7 @@ bool loadIlbmReader(std::string& error) {
 std::optional<std::vector<uint8_t>> decodeIlbm(std::span<const uint8_t> bytes, int width,
                                                int height, std::string& error) {
     const IlbmReader* r = reader(error);
-    if (!r) return std::nullopt;
+    if (!r || !headerIsReadable(bytes, error)) return std::nullopt;
     SDL_RWops* source = r->fromMemory(bytes.data(), int(bytes.size()));
     SDL_Surface* picture = source ? r->load(source) : nullptr;
     if (source) r->close(source);

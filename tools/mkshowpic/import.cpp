@@ -3,6 +3,7 @@
 // project's policy, SDL_image's IFF reader), the size taken from the header and refused
 // before a pixel is decoded, every warning of a loader (a cut file, data past the pixels) a
 // refusal, then the picture turned upright, converted to sRGB and laid over the background.
+#include "tools/mkshowpic/import.h"
 #include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/ilbm_load.h"
 #include "tools/mkshowpic/mkshowpic.h"
@@ -39,7 +40,8 @@ std::string findMagickPolicy() {
     std::error_code failure;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
     if (failure) return "";
-    for (const char* relative : {"imagemagick", "../imagemagick", MKSHOWPIC_MAGICK_FROM_BIN}) {
+    for (const char* relative : {"imagemagick", "../imagemagick", MKSHOWPIC_MAGICK_FROM_BIN,
+                                 MKSHOWPIC_MAGICK_FROM_LIBEXEC}) {
         std::filesystem::path dir = (self.parent_path() / relative).lexically_normal();
         if (std::filesystem::is_regular_file(dir / "policy.xml", failure)) return dir.string();
     }
@@ -238,16 +240,24 @@ VipsImage* ilbmImage(std::span<const uint8_t> bytes, const Sniffed& sniffed) {
 // A one-bit PCX of 8 x 1 pixels, the first lit: what ImageMagick makes of it tells whether
 // its reader takes 1 for black (the palette's 0 and 1 are black and white, as ZSoft's own
 // programs write them and read them).
+std::vector<uint8_t> oneBitPcx() {
+    std::vector<uint8_t> pcx(128 + 2);
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[3] = 1;
+    pcx[8] = 7;                        // the last column
+    pcx[19] = pcx[20] = pcx[21] = 255; // palette entry 1 white
+    pcx[65] = 1;                       // one plane
+    pcx[66] = 2;                       // bytes a line
+    pcx[128] = 0x80;
+    return pcx;
+}
+
 bool magickInvertsOneBitPcx() {
     static const bool inverts = [] {
-        uint8_t pcx[128 + 2] = {0x0A, 5, 0, 1};
-        pcx[8] = 7;                        // the last column
-        pcx[19] = pcx[20] = pcx[21] = 255; // palette entry 1 white
-        pcx[65] = 1;                       // one plane
-        pcx[66] = 2;                       // bytes a line
-        pcx[128] = 0x80;
+        std::vector<uint8_t> pcx = oneBitPcx();
         VipsImage* image = nullptr;
-        if (vips_magickload_buffer(pcx, sizeof pcx, &image, nullptr) != 0) {
+        if (vips_magickload_buffer(pcx.data(), pcx.size(), &image, nullptr) != 0) {
             vips_error_clear();
             return false;
         }
@@ -336,28 +346,27 @@ VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, dou
 
 } // namespace
 
-std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeOptions& options,
-                                     std::string& error) {
+VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& options,
+                       std::string& error) {
     if (!startImageLibrary()) {
         error = "the image library cannot start (" + vipsReason() + ")";
-        return std::nullopt;
+        return nullptr;
     }
     vips_error_clear();
     firstWarning.clear();
     const Sniffed sniffed = sniffImage(bytes);
     if (sniffed.format == ImageFormat::unknown) {
         error = std::string("not an image mkshowpic can read (") + readableFormats + ")";
-        return std::nullopt;
+        return nullptr;
     }
     // A size its header gives plainly is checked before any decoder runs.
-    if (sniffed.width && !sourceFits(sniffed.width, sniffed.height, options, error))
-        return std::nullopt;
+    if (sniffed.width && !sourceFits(sniffed.width, sniffed.height, options, error)) return nullptr;
     double scale = 1;
     if (sniffed.format == ImageFormat::svg) {
         ImagePtr header(openImage(bytes, sniffed, 1));
         if (!header) {
             refuse(error, "not an image mkshowpic can read");
-            return std::nullopt;
+            return nullptr;
         }
         scale = svgScale(vips_image_get_width(header.get()), vips_image_get_height(header.get()),
                          options);
@@ -365,49 +374,160 @@ std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeO
     ImagePtr image(openImage(bytes, sniffed, scale));
     if (!image) {
         refuse(error, "not an image mkshowpic can read");
-        return std::nullopt;
+        return nullptr;
     }
     int width = vips_image_get_width(image.get()), height = vips_image_get_height(image.get());
     if (vips_image_get_orientation_swap(image.get())) std::swap(width, height);
-    if (!sourceFits(width, height, options, error)) return std::nullopt;
-    if (!pngDataWithinItsSize(bytes, error)) return std::nullopt;
+    if (!sourceFits(width, height, options, error)) return nullptr;
+    if (!pngDataWithinItsSize(bytes, error)) return nullptr;
     if (!netpbmHoldsItsSamples(bytes, error)) {
         error = "not an image mkshowpic can read (" + error + ")";
-        return std::nullopt;
+        return nullptr;
     }
-    // The pixels, as many as the header gives and no more, decoded once into memory; the
-    // rest works on that copy.
+    // The pixels, as many as the header gives and no more, decoded once into memory in
+    // sRGB (each step works on a pixel alone, so that the order of the turn and the colours
+    // changes nothing); a picture to be turned is turned from that copy.
+    if (!toRgb(image, options, error)) return nullptr;
     VipsImage* decoded = vips_image_copy_memory(image.get());
     if (!decoded) {
         refuse(error, "not an image mkshowpic can read");
-        return std::nullopt;
+        return nullptr;
     }
     image.reset(decoded);
-    if (!apply(image, error,
-               [](VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); }))
-        return std::nullopt;
-    if (!toRgb(image, options, error)) return std::nullopt;
-
-    std::size_t size = 0;
-    std::unique_ptr<uint8_t, void (*)(void*)> rgb(
-        static_cast<uint8_t*>(vips_image_write_to_memory(image.get(), &size)), g_free);
-    width = vips_image_get_width(image.get());
-    height = vips_image_get_height(image.get());
-    std::size_t count = std::size_t(width) * std::size_t(height);
-    if (!rgb || size != count * 3) {
-        refuse(error, "the image's colours cannot be converted");
-        return std::nullopt;
+    if (vips_image_get_orientation(image.get()) > 1) {
+        if (!apply(image, error,
+                   [](VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); }))
+            return nullptr;
+        if (!(decoded = vips_image_copy_memory(image.get()))) {
+            refuse(error, "the image cannot be turned upright");
+            return nullptr;
+        }
+        image.reset(decoded);
     }
-    if (!sourceFits(width, height, options, error)) return std::nullopt;
+    if (!sourceFits(vips_image_get_width(image.get()), vips_image_get_height(image.get()), options,
+                    error))
+        return nullptr;
+    return image.release();
+}
+
+std::optional<RgbaImage> decodeImageHere(std::span<const uint8_t> bytes, const MakeOptions& options,
+                                         std::string& error) {
+    ImagePtr image(decodeToRgb(bytes, options, error));
+    if (!image) return std::nullopt;
     RgbaImage result;
-    result.width = width;
-    result.height = height;
+    result.width = vips_image_get_width(image.get());
+    result.height = vips_image_get_height(image.get());
+    const std::size_t count = std::size_t(result.width) * std::size_t(result.height);
+    const auto* rgb = static_cast<const uint8_t*>(VIPS_IMAGE_ADDR(image.get(), 0, 0));
     result.rgba.resize(count * 4);
     for (std::size_t i = 0; i < count; ++i) {
-        std::memcpy(&result.rgba[i * 4], rgb.get() + i * 3, 3);
+        std::memcpy(&result.rgba[i * 4], rgb + i * 3, 3);
         result.rgba[i * 4 + 3] = 255;
     }
     return result;
+}
+
+} // namespace mkshowpic
+
+namespace mkshowpic {
+
+namespace {
+
+// Decodes `bytes` whole and cut in half, the result let go: a decoder's modules, messages
+// and the rest are loaded on the way.
+void decodeAndForget(const std::vector<uint8_t>& bytes) {
+    for (std::size_t size : {bytes.size(), bytes.size() / 2}) {
+        std::string ignored;
+        ImagePtr image(decodeToRgb(std::span(bytes.data(), size), {}, ignored));
+    }
+    vips_error_clear();
+    firstWarning.clear();
+}
+
+std::vector<uint8_t> bytesOf(std::string_view text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A 1 x 1 picture in the formats ImageMagick reads for mkshowpic.
+std::vector<uint8_t> magickProbe(ImageFormat format) {
+    using namespace std::string_view_literals;
+    switch (format) {
+    case ImageFormat::bmp:
+        return bytesOf("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\1\0\0\0\1\0\0\0\1\0\x18\0\0\0\0\0"
+                       "\4\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x10\x20\x30\0"sv);
+    case ImageFormat::tga:
+        return bytesOf("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x18\0\x10\x20\x30"sv);
+    case ImageFormat::pam:
+        return bytesOf("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\nabc");
+    case ImageFormat::netpbm:
+        return bytesOf("P1\n1 1\n0\n");
+    case ImageFormat::pcx:
+        return oneBitPcx();
+    default:
+        return {};
+    }
+}
+
+// An SVG with text in the three generic families and a PNG and a JPEG drawn into it: the
+// fonts and gdk-pixbuf's loaders that such drawings need.
+std::vector<uint8_t> svgProbe() {
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">";
+    for (const char* family : {"sans-serif", "serif", "monospace"})
+        svg += std::string("<text font-family=\"") + family + "\" y=\"8\">Ag</text>";
+    VipsImage* black = nullptr;
+    if (vips_black(&black, 2, 2, "bands", 3, nullptr) == 0) {
+        ImagePtr owned(black);
+        for (const char* type : {"png", "jpeg"}) {
+            void* buffer = nullptr;
+            std::size_t length = 0;
+            int status = std::string(type) == "png"
+                             ? vips_pngsave_buffer(black, &buffer, &length, nullptr)
+                             : vips_jpegsave_buffer(black, &buffer, &length, nullptr);
+            if (status != 0) continue;
+            gchar* base64 = g_base64_encode(static_cast<const guchar*>(buffer), length);
+            svg += std::string("<image width=\"2\" height=\"2\" href=\"data:image/") + type +
+                   ";base64," + base64 + "\"/>";
+            g_free(base64);
+            g_free(buffer);
+        }
+    }
+    return bytesOf(svg + "</svg>");
+}
+
+// A 16 x 1 IFF picture of one plane.
+std::vector<uint8_t> ilbmProbe() {
+    using namespace std::string_view_literals;
+    return bytesOf("FORM\0\0\0\x38"
+                   "ILBM"
+                   "BMHD\0\0\0\x14\0\x10\0\1\0\0\0\0\1\0\0\0\0\0\1\1\0\x10\0\1"
+                   "CMAP\0\0\0\6\0\0\0\xFF\xFF\xFF"
+                   "BODY\0\0\0\2\x5A\xA5"sv);
+}
+
+} // namespace
+
+void prepareToDecode(ImageFormat format) {
+    if (!startImageLibrary()) return;
+    switch (format) {
+    case ImageFormat::bmp:
+    case ImageFormat::tga:
+    case ImageFormat::pam:
+    case ImageFormat::netpbm:
+        decodeAndForget(magickProbe(format));
+        break;
+    case ImageFormat::pcx:
+        magickInvertsOneBitPcx();
+        decodeAndForget(magickProbe(format));
+        break;
+    case ImageFormat::svg:
+        decodeAndForget(svgProbe());
+        break;
+    case ImageFormat::ilbm:
+        decodeAndForget(ilbmProbe());
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace mkshowpic
