@@ -24,9 +24,9 @@ void check(bool condition, const char* what) {
 // that input.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using mkshowpic::ImageFormat;
-    for (ImageFormat format : {ImageFormat::bmp, ImageFormat::pcx, ImageFormat::tga,
-                               ImageFormat::pam, ImageFormat::netpbm, ImageFormat::ilbm,
-                               ImageFormat::svg})
+    for (ImageFormat format :
+         {ImageFormat::bmp, ImageFormat::pcx, ImageFormat::tga, ImageFormat::pam,
+          ImageFormat::netpbm, ImageFormat::ilbm, ImageFormat::svg})
         mkshowpic::prepareToDecode(format);
     return 0;
 }

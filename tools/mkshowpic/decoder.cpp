@@ -87,6 +87,7 @@ std::optional<RgbaImage> readReply(int fd, const MakeOptions& options, std::stri
         return std::nullopt;
     }
     if (reply.width < 1 || reply.height < 1 || reply.width > 32767 || reply.height > 32767 ||
+        uint64_t(reply.width) * reply.height > maxDecodedPixels ||
         !sourceFits(int(reply.width), int(reply.height), options, error))
         return std::nullopt;
     RgbaImage image{int(reply.width), int(reply.height), {}};

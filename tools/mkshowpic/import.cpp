@@ -344,6 +344,46 @@ VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, dou
     return status == 0 ? out : nullptr;
 }
 
+// The smallest whole factor that brings the image within maxDecodedPixels.
+int shrinkFactor(int width, int height) {
+    int k = 2;
+    while (uint64_t((width + k - 1) / k) * uint64_t((height + k - 1) / k) > maxDecodedPixels)
+        ++k;
+    return k;
+}
+
+// An image over maxDecodedPixels, to be fitted: each k x k box of its pixels becomes one as
+// it is read (a JPEG's decoder scales by 2, 4 or 8 itself first), in order, so that the
+// whole image is never in memory. One kept 1:1 is refused.
+bool shrinkWhileReading(ImagePtr& image, std::span<const uint8_t> bytes, const Sniffed& sniffed,
+                        const MakeOptions& options, std::string& error) {
+    const int width = vips_image_get_width(image.get()),
+              height = vips_image_get_height(image.get());
+    if (!fitted(options)) {
+        error = "an image kept 1:1 has at most " + std::to_string(maxDecodedPixels / 1'000'000) +
+                " million pixels; this image is " + std::to_string(width) + " x " +
+                std::to_string(height) + " (--target fits it to a screen)";
+        return false;
+    }
+    int k = shrinkFactor(width, height);
+    if (sniffed.format == ImageFormat::jpeg) {
+        int byDecoder = k >= 8 ? 8 : k >= 4 ? 4 : 2;
+        VipsImage* smaller = nullptr;
+        if (vips_jpegload_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size(), &smaller,
+                                 "shrink", byDecoder, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                 VIPS_FAIL_ON_WARNING, nullptr) != 0)
+            return refuse(error, "not an image mkshowpic can read");
+        image.reset(smaller);
+        if (uint64_t(vips_image_get_width(smaller)) * uint64_t(vips_image_get_height(smaller)) <=
+            maxDecodedPixels)
+            return true;
+        k = shrinkFactor(vips_image_get_width(smaller), vips_image_get_height(smaller));
+    }
+    return apply(image, error, [k](VipsImage* in, VipsImage** out) {
+        return vips_shrink(in, out, double(k), double(k), nullptr);
+    });
+}
+
 } // namespace
 
 VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& options,
@@ -384,6 +424,9 @@ VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& option
         error = "not an image mkshowpic can read (" + error + ")";
         return nullptr;
     }
+    if (uint64_t(width) * uint64_t(height) > maxDecodedPixels &&
+        !shrinkWhileReading(image, bytes, sniffed, options, error))
+        return nullptr;
     // The pixels, as many as the header gives and no more, decoded once into memory in
     // sRGB (each step works on a pixel alone, so that the order of the turn and the colours
     // changes nothing); a picture to be turned is turned from that copy.
