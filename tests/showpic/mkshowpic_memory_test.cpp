@@ -42,7 +42,7 @@ Bytes deflatedZeros(std::size_t count, bool last) {
     z.next_out = out.data();
     z.avail_out = uInt(out.size());
     deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-    out.resize(out.size() - z.avail_out);
+    out.erase(out.begin() + (z.next_out - out.data()), out.end());
     deflateEnd(&z);
     return out;
 }
@@ -79,6 +79,9 @@ Bytes hugePng() {
 }
 
 TEST(Memory, AHugePngFittedToAScreenIsMadeInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes terabytes of address space";
+#endif
     vpc::testing::TempDir dir;
     const std::string input = dir.file("huge.png"), output = dir.file("HUGE.EXE");
     std::string error;
