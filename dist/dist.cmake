@@ -42,7 +42,9 @@ add_dependencies(dos_release dos_programs)
 
 # ---- installation --------------------------------------------------------------------------
 install(TARGETS demo showpic mkshowpic pccheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS mkshowpic_decode RUNTIME DESTINATION ${VPC_DECODER_INSTALL_DIR})
 install(FILES ${VPC_DOS_DEMO} ${VPC_DOS_SHOWPIC} ${VPC_DOS_ART} DESTINATION ${VPC_DOS_INSTALL_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/imagemagick/policy.xml DESTINATION ${VPC_MAGICK_INSTALL_DIR})
 foreach(program IN LISTS VPC_MAN_PROGRAMS)
   install(FILES ${VPC_MAN_DIR}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
@@ -71,8 +73,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs) # beside the PC emulators
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's SDL2 is loaded when a window opens, so the library's dependencies miss it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, console-data, console-setup-linux")
+# The window's SDL2 and mkshowpic's SDL2_image (its IFF reader) are loaded when needed, so
+# the library's dependencies miss them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsdl2-2.0-0, libsdl2-image-2.0-0, console-data, console-setup-linux")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -2,6 +2,7 @@
 // the background under transparent pixels): any bytes are refused with a reason or decoded
 // to an opaque image within what the options could make; small ones are made into pictures
 // the reader takes back.
+#include "tools/mkshowpic/import.h"
 #include "tools/mkshowpic/mkshowpic.h"
 
 #include <cstdio>
@@ -18,6 +19,18 @@ void check(bool condition, const char* what) {
 
 } // namespace
 
+// What the decoders load once for the process (ImageMagick's coders and policy, SDL_image,
+// librsvg's fonts) is loaded before the first input, so that it is not taken for a leak of
+// that input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    using mkshowpic::ImageFormat;
+    for (ImageFormat format :
+         {ImageFormat::bmp, ImageFormat::pcx, ImageFormat::tga, ImageFormat::pam,
+          ImageFormat::netpbm, ImageFormat::ilbm, ImageFormat::svg})
+        mkshowpic::prepareToDecode(format);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     constexpr int bitsChoices[] = {1, 2, 3, 4, 8, 8, 8, 8};
@@ -28,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (data[0] & 32) options.background = {255, 255, 255};
     std::string error;
     std::optional<mkshowpic::RgbaImage> image =
-        mkshowpic::decodeImage(std::span(data + 1, size - 1), options, error);
+        mkshowpic::decodeImageHere(std::span(data + 1, size - 1), options, error);
     if (!image) {
         check(!error.empty(), "a refusal without a reason");
         return 0;

@@ -281,34 +281,6 @@ Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
-Bytes bmp() {
-    Bytes file(54 + 16 * 4 * 3, 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    auto put = [&](std::size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + std::size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    put(2, uint32_t(file.size()));
-    put(10, 54);
-    put(14, 40);
-    put(18, 16);
-    put(22, 4);
-    file[26] = 1;
-    file[28] = 24;
-    return file;
-}
-
-Bytes tga() {
-    Bytes file(18, 0);
-    file[2] = 2; // uncompressed true colour
-    file[12] = 16;
-    file[14] = 4;
-    file[16] = 24;
-    file.resize(18 + 16 * 4 * 3, 0x80);
-    return file;
-}
-
 // The JPEG XL saver is among the operations the tool blocks, whichever test started the
 // library first: it is let through for the fixture alone, the loader staying blocked.
 Bytes jpegXl(const Image& image) {
@@ -318,25 +290,29 @@ Bytes jpegXl(const Image& image) {
     return file;
 }
 
-// BMP and TGA, which only an untrusted loader of the library reads, and the formats whose
-// loaders the library itself does not trust with outside files (SVG, PDF, JPEG XL, ...)
-// are refused as not images, though a loader for them is installed.
-TEST(LeftOut, FormatsOfUntrustedLoadersAreNotImages) {
+// Formats that no loader of mkshowpic's is for are refused as not images, though the library
+// or ImageMagick has a reader for each: PDF, PostScript, JPEG XL, ImageMagick's drawing
+// scripts and its text formats, XPM, libvips' own text matrices, and XML that is not SVG.
+TEST(LeftOut, OtherFormatsAreNotImages) {
     struct Case {
         const char* what;
         Bytes file;
     };
     const Case cases[] = {
-        {"bmp", bmp()},
-        {"tga", tga()},
-        {"svg", text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
-                     "<rect width=\"8\" height=\"8\" fill=\"red\"/></svg>")},
         {"pdf", text("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
                      "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
                      "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 8 8]>>endobj\n"
                      "trailer<</Root 1 0 R>>\n%%EOF\n")},
+        {"postscript", text("%!PS-Adobe-3.0\n0 0 moveto 8 8 lineto stroke showpage\n")},
         {"jpeg xl", jpegXl(blocks(16, 16))},
-        {"ppm", text("P6\n2 2\n255\n" + std::string(12, 'x'))},
+        {"mvg", text("viewbox 0 0 8 8 fill red rectangle 0 0 7 7\n")},
+        {"msl", text("<?xml version=\"1.0\"?><image><read filename=\"/etc/passwd\"/></image>\n")},
+        {"text", text("text:/etc/passwd\n")},
+        {"xpm",
+         text("/* XPM */\nstatic char *x[] = {\"2 2 1 1\", \"a c #ff0000\", \"aa\", \"aa\"};\n")},
+        {"vips matrix", text("2 2\n1 2\n3 4\n")},
+        {"pfm", text("PF\n1 1\n-1.0\n" + std::string(12, '\0'))},
+        {"xml, not svg", text("<?xml version=\"1.0\"?><html><svg/></html>\n")},
     };
     for (const Case& c : cases) {
         std::string error;

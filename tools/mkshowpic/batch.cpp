@@ -60,6 +60,25 @@ std::size_t processors() {
     return online > 0 ? std::size_t(online) : 1;
 }
 
+// What one image's making may take at its most: its decoder's limit and what mkshowpic
+// holds of the decoded image while it fits and reduces it.
+constexpr uint64_t jobBytes = uint64_t(400) << 20;
+
+// As many children as the memory the system has free now holds (MemAvailable), at least
+// one; `wanted` when /proc/meminfo does not say.
+std::size_t childrenMemoryHolds(std::size_t wanted) {
+    FILE* info = std::fopen("/proc/meminfo", "r");
+    if (!info) return wanted;
+    char line[128];
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, info))
+        found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+    std::fclose(info);
+    if (!found) return wanted;
+    return std::clamp<std::size_t>(std::size_t((kilobytes << 10) / jobBytes), 1, wanted);
+}
+
 // The children running, for the signal handler: an ending signal reaches them too, so that
 // each removes its temporary file.
 constexpr std::size_t maxWorkers = 256;
@@ -194,7 +213,7 @@ bool checkOutputDirectory(const std::string& directory, std::string& error) {
 }
 
 int runBatch(const std::vector<BatchJob>& jobs, const MakeOne& make, int workers) {
-    std::size_t most = workers > 0 ? std::size_t(workers) : processors();
+    std::size_t most = workers > 0 ? std::size_t(workers) : childrenMemoryHolds(processors());
     most = std::clamp<std::size_t>(most, 1, maxWorkers);
     std::size_t cores = processors();
     int threads = int(

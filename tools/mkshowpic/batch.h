@@ -32,8 +32,9 @@ struct BatchJob {
 using MakeOne = std::function<int(const BatchJob&, std::string& message)>;
 
 // Runs `make` for every job, each in a child process, as many at a time as there are
-// processors for this process (`workers` when positive). Each failure is said on standard
-// error in a line of its own as it comes; on a terminal a progress line follows them. The
+// processors for this process and the free memory holds (400 MB an image; `workers` when
+// positive). Each failure is said on standard error in a line of its own as it comes; on a
+// terminal a progress line follows them. The
 // status: 0 when every picture was made, else the status of the first job (in the given
 // order) that failed. The children are forked: call it before libvips has started threads.
 int runBatch(const std::vector<BatchJob>& jobs, const MakeOne& make, int workers = 0);

@@ -46,6 +46,11 @@ std::optional<RgbaImage> fittedScreen(const RgbaImage& image, const MakeOptions&
 bool sourceFits(int width, int height, const MakeOptions& options, std::string& error);
 inline constexpr uint64_t maxFittedPixels = 100'000'000;
 
+// The most pixels an image is decoded to, so that decoding and what follows it stay within
+// a few hundred megabytes: an image to be fitted that has more is made smaller by a whole
+// factor as it is read (a box of k x k pixels each), one kept 1:1 is refused.
+inline constexpr uint64_t maxDecodedPixels = uint64_t(1) << 24;
+
 // For --fit=none on a target: what its screen will not show of a picture of this size
 // ("the ega screen shows 640 x 350 of its 640 x 480 pixels: 130 lines are cut"); empty when
 // it shows all.

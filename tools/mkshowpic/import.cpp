@@ -1,15 +1,21 @@
-// Image import through libvips: only the loaders it trusts with outside files, the size taken
-// from the header and refused before a pixel is decoded, every warning of a loader (a cut
-// file, data past the pixels) a refusal, then the picture turned upright, converted to sRGB
-// and laid over the background.
+// Image import through libvips: the format told by its first bytes and each read by the one
+// loader made for it (libvips' own, ImageMagick's BMP, PCX, TGA and PAM coders under the
+// project's policy, SDL_image's IFF reader), the size taken from the header and refused
+// before a pixel is decoded, every warning of a loader (a cut file, data past the pixels) a
+// refusal, then the picture turned upright, converted to sRGB and laid over the background.
+#include "tools/mkshowpic/import.h"
 #include "tools/mkshowpic/fit.h"
+#include "tools/mkshowpic/ilbm_load.h"
 #include "tools/mkshowpic/mkshowpic.h"
+#include "tools/mkshowpic/sniff.h"
 
 #include <vips/vips.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace mkshowpic {
@@ -26,14 +32,41 @@ void keepWarning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
 
 } // namespace
 
-// Once per process: loaders that libvips marks untrusted (ImageMagick, JPEG XL, PDF, SVG,
-// ...) are blocked, the operation cache is off (it would keep decoded images, and it knows
-// a buffer by its address alone), and one worker thread decodes.
+namespace {
+
+// The project's ImageMagick policy (imagemagick/policy.xml): beside the program in the
+// build tree, or where the installation put it. Empty when there is none.
+std::string findMagickPolicy() {
+    std::error_code failure;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure) return "";
+    for (const char* relative : {"imagemagick", "../imagemagick", MKSHOWPIC_MAGICK_FROM_BIN,
+                                 MKSHOWPIC_MAGICK_FROM_LIBEXEC}) {
+        std::filesystem::path dir = (self.parent_path() / relative).lexically_normal();
+        if (std::filesystem::is_regular_file(dir / "policy.xml", failure)) return dir.string();
+    }
+    return "";
+}
+
+std::string magickPolicyDir;
+
+} // namespace
+
+// Once per process: loaders that libvips marks untrusted are blocked but for the three
+// that mkshowpic calls for its own formats (ImageMagick's, netpbm's and SVG's), the
+// operation cache is off (it would keep decoded images, and it knows a buffer by its
+// address alone), and one worker thread decodes. ImageMagick is pointed at the project's
+// policy before it starts.
 bool startImageLibrary() {
     static const bool started = [] {
         g_log_set_default_handler(keepWarning, nullptr);
+        magickPolicyDir = findMagickPolicy();
+        if (!magickPolicyDir.empty()) setenv("MAGICK_CONFIGURE_PATH", magickPolicyDir.c_str(), 1);
         if (VIPS_INIT("mkshowpic") != 0) return false;
         vips_block_untrusted_set(TRUE);
+        for (const char* loader : {"VipsForeignLoadMagickBuffer", "VipsForeignLoadPpmSource",
+                                   "VipsForeignLoadSvgBuffer"})
+            vips_operation_block_set(loader, FALSE);
         vips_cache_set_max(0);
         vips_concurrency_set(1);
         return true;
@@ -177,69 +210,367 @@ bool pngDataWithinItsSize(std::span<const uint8_t> bytes, std::string& error) {
     return false;
 }
 
+// The scale an SVG is drawn at: 1:1 its own size, fitted as large as the screen needs it
+// (the larger of its two scales, so that the fitting only shrinks it), so that edges stay
+// sharp.
+double svgScale(int width, int height, const MakeOptions& options) {
+    if (!fitted(options)) return 1;
+    Placement place =
+        placeOnScreen(width, height, modeOf(options.target), options.fit, options.squarePixels);
+    return std::max(double(place.scaledWidth) / width, double(place.scaledHeight) / height);
+}
+
+// The image of an IFF picture: its RGBA pixels, decoded whole (the reader has no other way).
+VipsImage* ilbmImage(std::span<const uint8_t> bytes, const Sniffed& sniffed) {
+    std::string reason;
+    std::optional<std::vector<uint8_t>> rgba =
+        decodeIlbm(bytes, sniffed.width, sniffed.height, reason);
+    if (!rgba) {
+        vips_error("ilbmload", "%s", reason.c_str());
+        return nullptr;
+    }
+    ImagePtr raw(vips_image_new_from_memory_copy(rgba->data(), rgba->size(), sniffed.width,
+                                                 sniffed.height, 4, VIPS_FORMAT_UCHAR));
+    VipsImage* out = nullptr;
+    if (!raw || vips_copy(raw.get(), &out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr))
+        return nullptr;
+    return out;
+}
+
+// A one-bit PCX of 8 x 1 pixels, the first lit: what ImageMagick makes of it tells whether
+// its reader takes 1 for black (the palette's 0 and 1 are black and white, as ZSoft's own
+// programs write them and read them).
+std::vector<uint8_t> oneBitPcx() {
+    std::vector<uint8_t> pcx(128 + 2);
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[3] = 1;
+    pcx[8] = 7;                        // the last column
+    pcx[19] = pcx[20] = pcx[21] = 255; // palette entry 1 white
+    pcx[65] = 1;                       // one plane
+    pcx[66] = 2;                       // bytes a line
+    pcx[128] = 0x80;
+    return pcx;
+}
+
+bool magickInvertsOneBitPcx() {
+    static const bool inverts = [] {
+        std::vector<uint8_t> pcx = oneBitPcx();
+        VipsImage* image = nullptr;
+        if (vips_magickload_buffer(pcx.data(), pcx.size(), &image, nullptr) != 0) {
+            vips_error_clear();
+            return false;
+        }
+        ImagePtr owned(image);
+        double* first = nullptr;
+        int bands = 0;
+        bool read = vips_getpoint(image, &first, &bands, 0, 0, nullptr) == 0 && bands > 0;
+        bool black = read && first[0] < 128;
+        g_free(first);
+        vips_error_clear();
+        return black;
+    }();
+    return inverts;
+}
+
+// Plain PBM's digits may stand without spaces between them, which libvips' reader takes for
+// one number: ImageMagick reads it, as it reads PAM. libvips reads the other netpbm kinds.
+bool readByMagick(std::span<const uint8_t> bytes, ImageFormat format) {
+    return format == ImageFormat::bmp || format == ImageFormat::pcx || format == ImageFormat::tga ||
+           format == ImageFormat::pam || (format == ImageFormat::netpbm && bytes[1] == '1');
+}
+
+VipsImage* magickImage(std::span<const uint8_t> bytes, ImageFormat format) {
+    if (magickPolicyDir.empty()) {
+        vips_error("mkshowpic", "ImageMagick's policy for mkshowpic is not installed");
+        return nullptr;
+    }
+    VipsImage* out = nullptr;
+    if (vips_magickload_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size(), &out, "access",
+                               VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_WARNING,
+                               nullptr) != 0)
+        return nullptr;
+    bool oneBitPcx = format == ImageFormat::pcx && bytes[3] == 1 && bytes[65] == 1;
+    if (!oneBitPcx || !magickInvertsOneBitPcx()) return out;
+    ImagePtr read(out);
+    return vips_invert(read.get(), &out, nullptr) == 0 ? out : nullptr;
+}
+
+// The image as the format's own loader reads its header (its pixels come when asked for,
+// in order and once); ImageMagick's coders and the IFF reader decode it whole here.
+VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, double scale) {
+    if (readByMagick(bytes, sniffed.format)) return magickImage(bytes, sniffed.format);
+    void* data = const_cast<uint8_t*>(bytes.data());
+    const std::size_t size = bytes.size();
+    VipsImage* out = nullptr;
+    const auto seq = VIPS_ACCESS_SEQUENTIAL;
+    const auto fail = VIPS_FAIL_ON_WARNING;
+    int status = -1;
+    switch (sniffed.format) {
+    case ImageFormat::jpeg:
+        status = vips_jpegload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::png:
+        status = vips_pngload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::webp:
+        status = vips_webpload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::gif:
+        status = vips_gifload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::tiff:
+        status = vips_tiffload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::heif:
+        status = vips_heifload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        break;
+    case ImageFormat::netpbm: {
+        VipsSource* source = vips_source_new_from_memory(data, size);
+        if (!source) return nullptr;
+        status = vips_ppmload_source(source, &out, "access", seq, "fail_on", fail, nullptr);
+        g_object_unref(source);
+        break;
+    }
+    case ImageFormat::svg:
+        status = vips_svgload_buffer(data, size, &out, "scale", scale, "access", seq, "fail_on",
+                                     fail, nullptr);
+        break;
+    case ImageFormat::ilbm:
+        return ilbmImage(bytes, sniffed);
+    default: // read above, or unknown
+        break;
+    }
+    return status == 0 ? out : nullptr;
+}
+
+// The smallest whole factor that brings the image within maxDecodedPixels.
+int shrinkFactor(int width, int height) {
+    int k = 2;
+    while (uint64_t((width + k - 1) / k) * uint64_t((height + k - 1) / k) > maxDecodedPixels)
+        ++k;
+    return k;
+}
+
+// An image over maxDecodedPixels, to be fitted: each k x k box of its pixels becomes one as
+// it is read (a JPEG's decoder scales by 2, 4 or 8 itself first), in order, so that the
+// whole image is never in memory. One kept 1:1 is refused.
+bool shrinkWhileReading(ImagePtr& image, std::span<const uint8_t> bytes, const Sniffed& sniffed,
+                        const MakeOptions& options, std::string& error) {
+    const int width = vips_image_get_width(image.get()),
+              height = vips_image_get_height(image.get());
+    if (!fitted(options)) {
+        error = "an image kept 1:1 has at most " + std::to_string(maxDecodedPixels / 1'000'000) +
+                " million pixels; this image is " + std::to_string(width) + " x " +
+                std::to_string(height) + " (--target fits it to a screen)";
+        return false;
+    }
+    int k = shrinkFactor(width, height);
+    if (sniffed.format == ImageFormat::jpeg) {
+        int byDecoder = k >= 8 ? 8 : k >= 4 ? 4 : 2;
+        VipsImage* smaller = nullptr;
+        if (vips_jpegload_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size(), &smaller,
+                                 "shrink", byDecoder, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                 VIPS_FAIL_ON_WARNING, nullptr) != 0)
+            return refuse(error, "not an image mkshowpic can read");
+        image.reset(smaller);
+        if (uint64_t(vips_image_get_width(smaller)) * uint64_t(vips_image_get_height(smaller)) <=
+            maxDecodedPixels)
+            return true;
+        k = shrinkFactor(vips_image_get_width(smaller), vips_image_get_height(smaller));
+    }
+    return apply(image, error, [k](VipsImage* in, VipsImage** out) {
+        return vips_shrink(in, out, double(k), double(k), nullptr);
+    });
+}
+
 } // namespace
 
-std::optional<RgbaImage> decodeImage(std::span<const uint8_t> bytes, const MakeOptions& options,
-                                     std::string& error) {
+VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& options,
+                       std::string& error) {
     if (!startImageLibrary()) {
         error = "the image library cannot start (" + vipsReason() + ")";
-        return std::nullopt;
+        return nullptr;
     }
     vips_error_clear();
     firstWarning.clear();
-    if (bytes.empty() || !vips_foreign_find_load_buffer(bytes.data(), bytes.size())) {
-        vips_error_clear();
-        error = "not an image mkshowpic can read (JPEG, PNG, WebP, GIF, TIFF, HEIF or AVIF)";
-        return std::nullopt;
+    const Sniffed sniffed = sniffImage(bytes);
+    if (sniffed.format == ImageFormat::unknown) {
+        error = std::string("not an image mkshowpic can read (") + readableFormats + ")";
+        return nullptr;
     }
-    vips_error_clear(); // what the loaders that looked at the bytes and passed said
-    // Only the header is read here; the loader stops at the first warning when the pixels
-    // are decoded, and reads them in order, once.
-    ImagePtr image(vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access",
-                                              VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                              VIPS_FAIL_ON_WARNING, nullptr));
+    // A size its header gives plainly is checked before any decoder runs.
+    if (sniffed.width && !sourceFits(sniffed.width, sniffed.height, options, error)) return nullptr;
+    double scale = 1;
+    if (sniffed.format == ImageFormat::svg) {
+        ImagePtr header(openImage(bytes, sniffed, 1));
+        if (!header) {
+            refuse(error, "not an image mkshowpic can read");
+            return nullptr;
+        }
+        scale = svgScale(vips_image_get_width(header.get()), vips_image_get_height(header.get()),
+                         options);
+    }
+    ImagePtr image(openImage(bytes, sniffed, scale));
     if (!image) {
         refuse(error, "not an image mkshowpic can read");
-        return std::nullopt;
+        return nullptr;
     }
     int width = vips_image_get_width(image.get()), height = vips_image_get_height(image.get());
     if (vips_image_get_orientation_swap(image.get())) std::swap(width, height);
-    if (!sourceFits(width, height, options, error)) return std::nullopt;
-    if (!pngDataWithinItsSize(bytes, error)) return std::nullopt;
-
-    // The pixels, as many as the header gives and no more, decoded once into memory; the
-    // rest works on that copy.
+    if (!sourceFits(width, height, options, error)) return nullptr;
+    if (!pngDataWithinItsSize(bytes, error)) return nullptr;
+    if (!netpbmHoldsItsSamples(bytes, error)) {
+        error = "not an image mkshowpic can read (" + error + ")";
+        return nullptr;
+    }
+    if (uint64_t(width) * uint64_t(height) > maxDecodedPixels &&
+        !shrinkWhileReading(image, bytes, sniffed, options, error))
+        return nullptr;
+    // The pixels, as many as the header gives and no more, decoded once into memory in
+    // sRGB (each step works on a pixel alone, so that the order of the turn and the colours
+    // changes nothing); a picture to be turned is turned from that copy.
+    if (!toRgb(image, options, error)) return nullptr;
     VipsImage* decoded = vips_image_copy_memory(image.get());
     if (!decoded) {
         refuse(error, "not an image mkshowpic can read");
-        return std::nullopt;
+        return nullptr;
     }
     image.reset(decoded);
-    if (!apply(image, error,
-               [](VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); }))
-        return std::nullopt;
-    if (!toRgb(image, options, error)) return std::nullopt;
-
-    std::size_t size = 0;
-    std::unique_ptr<uint8_t, void (*)(void*)> rgb(
-        static_cast<uint8_t*>(vips_image_write_to_memory(image.get(), &size)), g_free);
-    width = vips_image_get_width(image.get());
-    height = vips_image_get_height(image.get());
-    std::size_t count = std::size_t(width) * std::size_t(height);
-    if (!rgb || size != count * 3) {
-        refuse(error, "the image's colours cannot be converted");
-        return std::nullopt;
+    if (vips_image_get_orientation(image.get()) > 1) {
+        if (!apply(image, error,
+                   [](VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); }))
+            return nullptr;
+        if (!(decoded = vips_image_copy_memory(image.get()))) {
+            refuse(error, "the image cannot be turned upright");
+            return nullptr;
+        }
+        image.reset(decoded);
     }
-    if (!sourceFits(width, height, options, error)) return std::nullopt;
+    if (!sourceFits(vips_image_get_width(image.get()), vips_image_get_height(image.get()), options,
+                    error))
+        return nullptr;
+    return image.release();
+}
+
+std::optional<RgbaImage> decodeImageHere(std::span<const uint8_t> bytes, const MakeOptions& options,
+                                         std::string& error) {
+    ImagePtr image(decodeToRgb(bytes, options, error));
+    if (!image) return std::nullopt;
     RgbaImage result;
-    result.width = width;
-    result.height = height;
+    result.width = vips_image_get_width(image.get());
+    result.height = vips_image_get_height(image.get());
+    const std::size_t count = std::size_t(result.width) * std::size_t(result.height);
+    const auto* rgb = static_cast<const uint8_t*>(VIPS_IMAGE_ADDR(image.get(), 0, 0));
     result.rgba.resize(count * 4);
     for (std::size_t i = 0; i < count; ++i) {
-        std::memcpy(&result.rgba[i * 4], rgb.get() + i * 3, 3);
+        std::memcpy(&result.rgba[i * 4], rgb + i * 3, 3);
         result.rgba[i * 4 + 3] = 255;
     }
     return result;
+}
+
+} // namespace mkshowpic
+
+namespace mkshowpic {
+
+namespace {
+
+// Decodes `bytes` whole and cut in half, the result let go: a decoder's modules, messages
+// and the rest are loaded on the way.
+void decodeAndForget(const std::vector<uint8_t>& bytes) {
+    for (std::size_t size : {bytes.size(), bytes.size() / 2}) {
+        std::string ignored;
+        ImagePtr image(decodeToRgb(std::span(bytes.data(), size), {}, ignored));
+    }
+    vips_error_clear();
+    firstWarning.clear();
+}
+
+std::vector<uint8_t> bytesOf(std::string_view text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A 1 x 1 picture in the formats ImageMagick reads for mkshowpic.
+std::vector<uint8_t> magickProbe(ImageFormat format) {
+    using namespace std::string_view_literals;
+    switch (format) {
+    case ImageFormat::bmp:
+        return bytesOf("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\1\0\0\0\1\0\0\0\1\0\x18\0\0\0\0\0"
+                       "\4\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x10\x20\x30\0"sv);
+    case ImageFormat::tga:
+        return bytesOf("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x18\0\x10\x20\x30"sv);
+    case ImageFormat::pam:
+        return bytesOf("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\nabc");
+    case ImageFormat::netpbm:
+        return bytesOf("P1\n1 1\n0\n");
+    case ImageFormat::pcx:
+        return oneBitPcx();
+    default:
+        return {};
+    }
+}
+
+// An SVG with text in the three generic families and a PNG and a JPEG drawn into it: the
+// fonts and gdk-pixbuf's loaders that such drawings need.
+std::vector<uint8_t> svgProbe() {
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">";
+    for (const char* family : {"sans-serif", "serif", "monospace"})
+        svg += std::string("<text font-family=\"") + family + "\" y=\"8\">Ag</text>";
+    VipsImage* black = nullptr;
+    if (vips_black(&black, 2, 2, "bands", 3, nullptr) == 0) {
+        ImagePtr owned(black);
+        for (const char* type : {"png", "jpeg"}) {
+            void* buffer = nullptr;
+            std::size_t length = 0;
+            int status = std::string(type) == "png"
+                             ? vips_pngsave_buffer(black, &buffer, &length, nullptr)
+                             : vips_jpegsave_buffer(black, &buffer, &length, nullptr);
+            if (status != 0) continue;
+            gchar* base64 = g_base64_encode(static_cast<const guchar*>(buffer), length);
+            svg += std::string("<image width=\"2\" height=\"2\" href=\"data:image/") + type +
+                   ";base64," + base64 + "\"/>";
+            g_free(base64);
+            g_free(buffer);
+        }
+    }
+    return bytesOf(svg + "</svg>");
+}
+
+// A 16 x 1 IFF picture of one plane.
+std::vector<uint8_t> ilbmProbe() {
+    using namespace std::string_view_literals;
+    return bytesOf("FORM\0\0\0\x38"
+                   "ILBM"
+                   "BMHD\0\0\0\x14\0\x10\0\1\0\0\0\0\1\0\0\0\0\0\1\1\0\x10\0\1"
+                   "CMAP\0\0\0\6\0\0\0\xFF\xFF\xFF"
+                   "BODY\0\0\0\2\x5A\xA5"sv);
+}
+
+} // namespace
+
+void prepareToDecode(ImageFormat format) {
+    if (!startImageLibrary()) return;
+    switch (format) {
+    case ImageFormat::bmp:
+    case ImageFormat::tga:
+    case ImageFormat::pam:
+    case ImageFormat::netpbm:
+        decodeAndForget(magickProbe(format));
+        break;
+    case ImageFormat::pcx:
+        magickInvertsOneBitPcx();
+        decodeAndForget(magickProbe(format));
+        break;
+    case ImageFormat::svg:
+        decodeAndForget(svgProbe());
+        break;
+    case ImageFormat::ilbm:
+        decodeAndForget(ilbmProbe());
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace mkshowpic

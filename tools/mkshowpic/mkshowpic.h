@@ -1,5 +1,6 @@
 // mkshowpic: makes self-displaying pictures from ordinary images (JPEG, PNG, WebP, GIF, TIFF,
-// HEIF, AVIF).
+// HEIF, AVIF) and those of old PCs' paint programs (BMP, PCX, TGA, IFF ILBM and PBM, netpbm),
+// and SVG drawings.
 #pragma once
 
 #include "tools/mkshowpic/encoding.h"
@@ -60,7 +61,8 @@ inline bool fitted(const MakeOptions& options) {
 // libvips started once for the process, its untrusted loaders blocked; false if it cannot.
 bool startImageLibrary();
 
-// Decodes an image file's bytes (JPEG, PNG, WebP, GIF, TIFF, HEIF, AVIF) to RGBA: turned
+// Decodes an image file's bytes (any of `readableFormats`, told by its first bytes; an SVG
+// drawn at the size it will be fitted to, or its own size 1:1) to RGBA: turned
 // upright by its EXIF orientation, in sRGB, transparent pixels laid over
 // `options.background` (so every alpha is 255). The size in the image's header is checked
 // before any pixel is decoded, so a small file that claims a huge picture is refused with
