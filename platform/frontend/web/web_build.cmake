@@ -61,7 +61,8 @@ target_include_directories(showpic_program PUBLIC ${CMAKE_SOURCE_DIR})
 vpc_program_code(showpic_program)
 
 # The picture file's reader and writer, with the viewer new pictures carry.
-add_library(showpic_picture_file STATIC ${SHOWPIC_FILE_SOURCES} platform/files/output_file.cpp)
+add_library(showpic_picture_file STATIC ${SHOWPIC_FILE_SOURCES} platform/files/output_file.cpp
+            platform/files/output_parts.cpp)
 target_include_directories(showpic_picture_file PUBLIC ${CMAKE_SOURCE_DIR})
 
 # mkshowpic's conversion core (not its image import and resampling, which are libvips's): the
