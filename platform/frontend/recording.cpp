@@ -119,6 +119,12 @@ void Recording::onRetrace(Machine& machine) {
 
 void Recording::stop(uint64_t endNs) {
     if (!encoder_) return;
+    if (!hasPending_ && segmentSize_.width == 0) { // a program that never showed a picture
+        std::fprintf(stderr, "%s: nothing recorded (the display showed no frame); %s not made\n",
+                     programName_.c_str(), segmentPath_.c_str());
+        encoder_.reset();
+        return;
+    }
     if (!flushPending(endNs)) return;
     std::string error;
     if (!encoder_->finish(error)) return fail(error, endNs);

@@ -85,7 +85,6 @@ class FfmpegVideoEncoder : public VideoEncoder {
     VideoSize size_;
     RgbImage scaled_;
     IndexedImage indexed_;
-    std::vector<uint32_t> lastPalette_;
     std::map<int64_t, int64_t> durations_; // by pts, for the packets as they come out
     int64_t lastDuration_ = 1;
     bool headerWritten_ = false;
@@ -152,7 +151,9 @@ bool FfmpegVideoEncoder::setOptions(std::string& error) {
         encoder_->slices = 4;
         return set("slicecrc", "1");
     case VideoFormat::gif:
-        return true;
+        // Each frame cut to the rectangle that changed; not with pixels that stayed the same
+        // made transparent, which this encoder gets wrong for a few pixels now and then.
+        return set("gifflags", "+offsetting");
     case VideoFormat::h264Mp4:
         encoder_->thread_count = encoderThreads();
         return set("preset", "veryfast") && set("crf", "18");
@@ -207,10 +208,10 @@ bool FfmpegVideoEncoder::configure(const RgbImage& first, int64_t durationTicks,
     if (code < 0) return failed("cannot write the header", code, error);
     headerWritten_ = true;
     if (codec_.pixels == AV_PIX_FMT_YUV420P) {
-        convert_ =
-            sws_getContext(size_.width, size_.height, AV_PIX_FMT_RGB24, size_.width, size_.height,
-                           AV_PIX_FMT_YUV420P, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
-                           nullptr, nullptr);
+        convert_ = sws_getContext(size_.width, size_.height, AV_PIX_FMT_RGB24, size_.width,
+                                  size_.height, AV_PIX_FMT_YUV420P,
+                                  SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT | SWS_FULL_CHR_H_INP,
+                                  nullptr, nullptr, nullptr);
         if (!convert_) return failed("cannot convert the pictures", AVERROR(EINVAL), error);
         // BT.601 in the video range, as the stream says.
         const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
@@ -256,14 +257,11 @@ bool FfmpegVideoEncoder::fillFrame(const RgbImage& frame, std::string& error) {
             std::memcpy(frame_->data[0] + std::size_t(y) * frame_->linesize[0],
                         indexed_.indices.data() + std::size_t(y) * width, std::size_t(width));
         auto* palette = reinterpret_cast<uint32_t*>(frame_->data[1]);
-        std::memset(palette, 0, AVPALETTE_SIZE);
-        for (std::size_t i = 0; i < indexed_.palette.size(); ++i)
-            palette[i] = 0xFF000000u | indexed_.palette[i];
-        // The encoder leaves out what did not change by comparing indices, which is right
-        // only under the same colours: a frame with new ones is written whole.
-        bool newColours = indexed_.palette != lastPalette_;
-        av_opt_set(encoder_->priv_data, "gifflags", newColours ? "0" : "+offsetting+transdiff", 0);
-        lastPalette_ = indexed_.palette;
+        // Every entry opaque: the encoder would take an unused (transparent) entry of the
+        // first palette for the transparent colour of every frame after, where later
+        // palettes use it for a colour.
+        for (std::size_t i = 0; i < 256; ++i)
+            palette[i] = 0xFF000000u | (i < indexed_.palette.size() ? indexed_.palette[i] : 0);
         return true;
     }
     default: {
@@ -316,7 +314,9 @@ bool FfmpegVideoEncoder::finish(std::string& error) {
     }
     if (!encode(nullptr, error)) return false;
     if (target_.format.format == VideoFormat::gif)
-        av_opt_set_int(format_->priv_data, "final_delay", lastDuration_, 0);
+        // Readers (and browsers) take a delay under two hundredths for a tenth.
+        av_opt_set_int(format_->priv_data, "final_delay",
+                       std::max(lastDuration_, target_.format.minFrameTicks), 0);
     int code = av_write_trailer(format_);
     if (code < 0) return failed("cannot finish", code, error);
     avio_flush(io_);

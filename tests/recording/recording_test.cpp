@@ -1,0 +1,307 @@
+// Recordings of whole runs, read back through FFmpeg's decoders: the lossless ones and the
+// GIF frame for frame what --shot saves at the same virtual moments, H.264 close to them,
+// the same bytes from the same run, and the file's length and size as ffprobe reports them.
+#include "platform/frontend/video_encoder.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/recording/video_reader.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sys/wait.h>
+
+namespace vpc::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t msNs = 1'000'000;
+
+RgbImage readPng(const std::string& path) {
+    RgbImage image;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
+    if (pixels) image.rgb.assign(pixels, pixels + std::size_t(image.width) * image.height * 3);
+    stbi_image_free(pixels);
+    return image;
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The programs as a user runs them (each run a process of its own, as the programs keep
+// state of their own between runs in one process).
+struct Program {
+    const char* path;
+    std::vector<std::string> args;
+};
+
+Program demoProgram() {
+    return {VPC_DEMO_PATH, {"--drive-c=" VPC_TEST_DATA_DIR}};
+}
+
+Program showpicProgram() {
+    return {VPC_SHOWPIC_PATH, {}};
+}
+
+std::string shellQuoted(const std::string& arg) {
+    std::string out = "'";
+    for (char c : arg)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+int run(const Program& program, const std::vector<std::string>& args, std::string* err = nullptr) {
+    TempDir logs;
+    std::string command =
+        VPC_RUN_PREFIX + shellQuoted(program.path) + " --headless --clock=12:00:00";
+    for (const std::string& a : program.args)
+        command += " " + shellQuoted(a);
+    for (const std::string& a : args)
+        command += " " + shellQuoted(a);
+    command += " >/dev/null 2>" + shellQuoted(logs.file("err"));
+    int status = std::system(command.c_str());
+    if (err) *err = bytesOf(logs.file("err"));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Virtual moments half a millisecond past a whole one (see frameFrom), each with its shot.
+struct Moment {
+    std::string time; // as --shot takes it
+    uint64_t ns;
+};
+
+std::vector<Moment> moments(std::initializer_list<double> seconds) {
+    std::vector<Moment> out;
+    for (double s : seconds) {
+        uint64_t ns = uint64_t(std::llround(s * 1000)) * msNs + msNs / 2;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", double(ns) / 1e9);
+        out.push_back({text, ns});
+    }
+    return out;
+}
+
+std::vector<std::string> shotArgs(const TempDir& dir, const std::vector<Moment>& at) {
+    std::vector<std::string> args;
+    for (const Moment& m : at)
+        args.push_back("--shot=" + m.time + ":" + dir.file("shot-" + m.time + ".png"));
+    return args;
+}
+
+// Every video file of a recording: NAME.EXT, NAME-2.EXT, ...
+std::vector<DecodedVideo> segmentsOf(const std::string& path, const std::string& extension) {
+    std::vector<DecodedVideo> out;
+    std::string stem = path.substr(0, path.size() - extension.size());
+    for (int n = 1;; ++n) {
+        std::string name = n == 1 ? path : stem + "-" + std::to_string(n) + extension;
+        if (!fs::exists(name)) return out;
+        out.push_back(decodeVideo(name));
+        EXPECT_TRUE(out.back().ok) << out.back().error;
+    }
+}
+
+// The frame shown at the moment, from whichever file holds that time.
+const DecodedFrame* frameFromAny(const std::vector<DecodedVideo>& files, uint64_t ns,
+                                 const DecodedVideo** from = nullptr) {
+    const DecodedFrame* found = nullptr;
+    for (const DecodedVideo& v : files) {
+        if (v.frames.empty() || uint64_t(v.frames.front().pts * v.tickNs) > ns + uint64_t(v.tickNs))
+            continue;
+        if (const DecodedFrame* f = frameFrom(v, ns)) {
+            found = f;
+            if (from) *from = &v;
+        }
+    }
+    return found;
+}
+
+void expectFramesAreTheShots(const TempDir& dir, const std::vector<DecodedVideo>& files,
+                             const std::vector<Moment>& at) {
+    for (const Moment& m : at) {
+        const DecodedFrame* frame = frameFromAny(files, m.ns);
+        ASSERT_NE(frame, nullptr) << "no frame at " << m.time;
+        RgbImage shot = readPng(dir.file("shot-" + m.time + ".png"));
+        ASSERT_GT(shot.width, 0) << m.time;
+        EXPECT_EQ(frame->image.width, shot.width) << m.time;
+        EXPECT_EQ(frame->image.height, shot.height) << m.time;
+        EXPECT_TRUE(frame->image.rgb == shot.rgb)
+            << "the frame at " << m.time << " is not the shot";
+    }
+}
+
+// Each GIF frame is the lossless recording's frame of the same retrace: the one within
+// half a hundredth of its time.
+void expectGifFramesAreTheLosslessOnes(const std::vector<DecodedVideo>& gifs,
+                                       const std::vector<DecodedVideo>& lossless) {
+    ASSERT_EQ(gifs.size(), lossless.size());
+    for (std::size_t s = 0; s < gifs.size(); ++s) {
+        std::map<int64_t, const DecodedFrame*> byMs;
+        for (const DecodedFrame& f : lossless[s].frames)
+            byMs[f.pts * lossless[s].tickNs / int64_t(msNs)] = &f;
+        ASSERT_FALSE(gifs[s].frames.empty());
+        ASSERT_FALSE(byMs.empty());
+        // A GIF's times start at its first frame: that of the first retrace, in hundredths.
+        int64_t firstHundredth = (byMs.begin()->first + 5) / 10;
+        for (const DecodedFrame& g : gifs[s].frames) {
+            int64_t ms = (g.pts + firstHundredth) * 10;
+            auto it = byMs.lower_bound(ms - 5);
+            ASSERT_TRUE(it != byMs.end() && it->first <= ms + 5) << "no retrace near " << ms;
+            EXPECT_TRUE(g.image.rgb == it->second->image.rgb) << "the GIF frame at " << ms << " ms";
+        }
+        for (std::size_t i = 1; i < gifs[s].frames.size(); ++i)
+            EXPECT_GE(gifs[s].frames[i].pts - gifs[s].frames[i - 1].pts, 2)
+                << "delays of two hundredths or more";
+    }
+}
+
+// The demo to its end (keys end the show at 20 s and the epilogue at 26 s): the show, its
+// scroller and the epilogue in text mode, which goes on in a second file.
+TEST(Recording, TheDemosFramesAreItsScreenshots) {
+    TempDir dir;
+    std::vector<Moment> at = moments({0.5, 3, 9.25, 15, 19.9, 20.5, 23, 25.9});
+    std::vector<std::string> args = shotArgs(dir, at);
+    args.push_back("--keys=20:Space,26:Enter");
+    std::vector<std::string> mkv = args, gif = args;
+    mkv.push_back("--record=" + dir.file("demo.mkv"));
+    gif.push_back("--record=" + dir.file("demo.gif"));
+    ASSERT_EQ(run(demoProgram(), mkv), 0);
+    ASSERT_EQ(run(demoProgram(), gif), 0);
+    std::vector<DecodedVideo> lossless = segmentsOf(dir.file("demo.mkv"), ".mkv");
+    std::vector<DecodedVideo> gifs = segmentsOf(dir.file("demo.gif"), ".gif");
+    ASSERT_EQ(lossless.size(), 2u) << "the show, then the epilogue in text mode";
+    EXPECT_EQ(lossless[0].codec, "ffv1");
+    EXPECT_EQ(lossless[0].width, 320);
+    EXPECT_EQ(lossless[1].width, 720);
+    EXPECT_EQ(lossless[1].height, 400);
+    expectFramesAreTheShots(dir, lossless, at);
+    expectGifFramesAreTheLosslessOnes(gifs, lossless);
+    // A frame per retrace at 70.09 Hz: 14.27 ms apart.
+    const DecodedVideo& show = lossless[0];
+    for (std::size_t i = 1; i < show.frames.size(); ++i)
+        ASSERT_NEAR(double(show.frames[i].pts - show.frames[i - 1].pts), 14.27, 0.75) << i;
+}
+
+struct ShowpicCase {
+    const char* machine;
+};
+
+class ShowpicRecording : public ::testing::TestWithParam<ShowpicCase> {};
+
+// The viewer's picture faded in, held, faded out on Esc: every moment's frame is its shot.
+// The delivered picture is for VGA: another adapter's is made by mkshowpic from it.
+TEST_P(ShowpicRecording, FramesAreTheScreenshotsThroughTheFades) {
+    TempDir dir;
+    std::string machine = GetParam().machine;
+    std::vector<Moment> at = moments({0.2, 0.7, 1.5, 2.5, 4, 5.5, 6.9});
+    std::vector<std::string> args = shotArgs(dir, at);
+    args.push_back("--machine=" + machine);
+    if (machine != "vesa") {
+#ifdef VPC_MKSHOWPIC_PATH
+        std::string source = dir.file("source.png"), picture = dir.file("PIC.EXE");
+        ASSERT_EQ(run(showpicProgram(), {"--shot=5:" + source, "--keys=6:Esc"}), 27);
+        std::string make = std::string(VPC_RUN_PREFIX) + shellQuoted(VPC_MKSHOWPIC_PATH) +
+                           " --target=" + machine + " -o " + shellQuoted(picture) + " " +
+                           shellQuoted(source) + " >/dev/null";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        args.push_back("--picture=" + picture);
+#else
+        GTEST_SKIP() << "no mkshowpic in this build";
+#endif
+    }
+    args.push_back("--keys=7:Esc");
+    std::vector<std::string> mkv = args, gif = args;
+    mkv.push_back("--record=" + dir.file("pic.mkv"));
+    gif.push_back("--record=" + dir.file("pic.gif"));
+    int status = run(showpicProgram(), mkv);
+    EXPECT_EQ(run(showpicProgram(), gif), status);
+    std::vector<DecodedVideo> lossless = segmentsOf(dir.file("pic.mkv"), ".mkv");
+    ASSERT_FALSE(lossless.empty());
+    expectFramesAreTheShots(dir, lossless, at);
+    expectGifFramesAreTheLosslessOnes(segmentsOf(dir.file("pic.gif"), ".gif"), lossless);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, ShowpicRecording,
+                         ::testing::Values(ShowpicCase{"vesa"}, ShowpicCase{"ega"},
+                                           ShowpicCase{"cga"}, ShowpicCase{"hercules"}),
+                         [](const auto& info) { return std::string(info.param.machine); });
+
+// The same run twice gives the same file, byte for byte.
+TEST(Recording, TheSameRunGivesTheSameBytes) {
+    TempDir dir;
+    for (const char* extension : {".mkv", ".gif"}) {
+        std::string first = dir.file(std::string("a") + extension);
+        std::string second = dir.file(std::string("b") + extension);
+        ASSERT_EQ(run(demoProgram(), {"--until=4", "--record=" + first}), 124);
+        ASSERT_EQ(run(demoProgram(), {"--until=4", "--record=" + second}), 124);
+        std::string bytes = bytesOf(first);
+        EXPECT_GT(bytes.size(), 1000u) << extension;
+        EXPECT_TRUE(bytes == bytesOf(second)) << extension;
+    }
+}
+
+// H.264 at three times the width of mode 13h, 4:3 (960 x 720), close to the shots scaled
+// the same way; its length, as ffprobe gives it, that of the run within a frame.
+TEST(Recording, H264IsCloseToTheShotsScaled) {
+    TempDir dir;
+    std::vector<Moment> at = moments({1, 3, 9.25, 15});
+    std::vector<std::string> args = shotArgs(dir, at);
+    args.push_back("--until=16");
+    args.push_back("--record=" + dir.file("demo.mp4"));
+    ASSERT_EQ(run(demoProgram(), args), 124);
+    DecodedVideo video = decodeVideo(dir.file("demo.mp4"));
+    ASSERT_TRUE(video.ok) << video.error;
+    EXPECT_EQ(video.codec, "h264");
+    EXPECT_EQ(video.width, 960);
+    EXPECT_EQ(video.height, 720);
+    EXPECT_NEAR(video.durationSeconds, 16.0, 0.015);
+    for (const Moment& m : at) {
+        const DecodedFrame* frame = frameFrom(video, m.ns);
+        ASSERT_NE(frame, nullptr) << m.time;
+        RgbImage shot = readPng(dir.file("shot-" + m.time + ".png")), scaled;
+        scaleNearest(shot, {960, 720}, scaled);
+        // As ffmpeg's psnr filter measures it: in the stream's YUV 4:2:0, so that what is
+        // measured is the encoder's loss and not the chroma's subsampling itself (in RGB,
+        // sharp coloured edges at three pixels a pixel come to some 36 dB).
+        EXPECT_GE(psnr(frame->yuv, yuv420Of(scaled)), 40.0) << m.time;
+    }
+}
+
+// What ffprobe says of each format: the codec, the size and the length of the run to
+// --record-until (within a frame).
+TEST(Recording, EachFormatHasItsCodecSizeAndLength) {
+    TempDir dir;
+    const struct {
+        const char* file;
+        const char* scale;
+        const char* codec;
+        int width, height;
+    } cases[] = {{"a.mkv", nullptr, "ffv1", 320, 200}, {"a.gif", nullptr, "gif", 320, 200},
+                 {"a.mp4", nullptr, "h264", 960, 720}, {"a.webm", nullptr, "vp9", 960, 720},
+                 {"b.mp4", "1", "h264", 320, 240},     {"b.mkv", "2", "ffv1", 640, 480}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--record=" + dir.file(c.file), "--record-until=2.5",
+                                      "--until=3"};
+        if (c.scale) args.push_back(std::string("--record-scale=") + c.scale);
+        EXPECT_EQ(run(demoProgram(), args), 124) << c.file;
+        DecodedVideo video = decodeVideo(dir.file(c.file));
+        ASSERT_TRUE(video.ok) << video.error;
+        EXPECT_EQ(video.codec, c.codec) << c.file;
+        EXPECT_EQ(video.width, c.width) << c.file;
+        EXPECT_EQ(video.height, c.height) << c.file;
+        // A GIF's time starts at its first frame (the first retrace, 13 ms in).
+        EXPECT_NEAR(video.durationSeconds, video.codec == "gif" ? 2.49 : 2.5, 0.03) << c.file;
+    }
+}
+
+} // namespace
+} // namespace vpc::testing
