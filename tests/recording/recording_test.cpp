@@ -11,11 +11,16 @@
 #define STB_IMAGE_STATIC
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace vpc::testing {
 namespace {
@@ -300,6 +305,129 @@ TEST(Recording, EachFormatHasItsCodecSizeAndLength) {
         EXPECT_EQ(video.height, c.height) << c.file;
         // A GIF's time starts at its first frame (the first retrace, 13 ms in).
         EXPECT_NEAR(video.durationSeconds, video.codec == "gif" ? 2.49 : 2.5, 0.03) << c.file;
+    }
+}
+
+} // namespace
+} // namespace vpc::testing
+
+namespace vpc::testing {
+namespace {
+
+// `command` run by the shell in a child with a file-size limit; its exit status.
+int runLimited(const std::string& command, rlim_t fileBytes) {
+    pid_t child = fork();
+    if (child == 0) {
+        struct rlimit limit {
+            fileBytes, fileBytes
+        };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::size_t filesIn(const fs::path& dir) {
+    return std::size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// A recording that cannot be made is refused before the run, in one line: a name that asks
+// for no known format or a misused option with the usage (64), a place that cannot be
+// written (73).
+TEST(RecordingBadInput, IsRefusedBeforeTheRun) {
+    TempDir dir;
+    fs::create_directory(dir.file("taken.mkv"));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--record=" + dir.file("x.avi")}, 64, "must end in .mkv, .gif, .mp4 or .webm"},
+        {{"--record=" + dir.file(".mkv")}, 64, "must end in"},
+        {{"--record-scale=2"}, 64, "goes with --record=FILE"},
+        {{"--record=" + dir.file("x.mp4"), "--record-scale=0"}, 64, "from 1 to 4"},
+        {{"--record=" + dir.file("x.mp4"), "--record-until=soon"}, 64, "virtual seconds"},
+        {{"--record=" + dir.file("none/x.mkv")}, 73, "No such file or directory"},
+        {{"--record=" + dir.file("taken.mkv")}, 73, "it is a directory"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        std::vector<std::string> args = c.args;
+        args.push_back("--until=1");
+        EXPECT_EQ(run(demoProgram(), args, &err), c.status) << c.args[0];
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        if (c.status == 73) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_EQ(err.find("virtual second"), std::string::npos) << "refused before the run";
+        }
+    }
+    EXPECT_EQ(filesIn(dir.path()), 1u) << "nothing made";
+}
+
+// A write that fails in the middle (a file-size limit, a full disk) ends the recording
+// with a line naming the file; the run goes on to its end, then exits with 73; nothing of
+// the recording is left (no file, no temporary).
+TEST(RecordingBadInput, AWriteThatFailsEndsTheRecordingAndTheStatusSaysSo) {
+    TempDir dir;
+    std::string base = std::string(VPC_RUN_PREFIX) + shellQuoted(VPC_DEMO_PATH) +
+                       " --headless --clock=12:00:00 --until=5 --drive-c=" VPC_TEST_DATA_DIR;
+    std::string log = dir.file("err");
+    EXPECT_EQ(runLimited(base + " --shot=4.9:" + shellQuoted(dir.file("end.png")) + " --record=" +
+                             shellQuoted(dir.file("big.mkv")) + " >/dev/null 2>" + shellQuoted(log),
+                         200'000),
+              73);
+    std::string err = bytesOf(log);
+    EXPECT_NE(err.find("recording stopped at virtual second"), std::string::npos) << err;
+    EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir.file("big.mkv")));
+    EXPECT_TRUE(fs::exists(dir.file("end.png"))) << "the run went on";
+    fs::remove(dir.file("end.png"));
+    fs::remove(log);
+    EXPECT_EQ(filesIn(dir.path()), 0u) << "no temporary left";
+
+    fs::create_symlink("/dev/full", dir.file("full.gif"));
+    EXPECT_EQ(run(demoProgram(), {"--until=2", "--record=" + dir.file("full.gif")}, &err), 73);
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+}
+
+// SIGINT, SIGTERM and SIGHUP end the run as ever (130, 143, 129), and the recording is
+// finished first: a file that plays to the last frame.
+TEST(RecordingSignals, FinishTheFile) {
+    TempDir dir;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::string file = dir.file("sig" + std::to_string(signal) + ".mkv");
+        pid_t child = fork();
+        if (child == 0) {
+            std::string drive = "--drive-c=" VPC_TEST_DATA_DIR, record = "--record=" + file;
+            int quiet = ::open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execl(VPC_DEMO_PATH, "demo", "--headless", "--until=3600", drive.c_str(),
+                  record.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Once the recording is under way (its temporary has grown), the signal.
+        for (int tries = 0; tries < 2000; ++tries) {
+            bool growing = false;
+            for (const auto& entry : fs::directory_iterator(dir.path()))
+                growing |= entry.path().filename().string().starts_with(".sig") &&
+                           fs::file_size(entry.path()) > 100'000;
+            if (growing) break;
+            usleep(5000);
+        }
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        DecodedVideo video = decodeVideo(file);
+        ASSERT_TRUE(video.ok) << video.error;
+        EXPECT_GT(video.frames.size(), 10u);
+        EXPECT_GT(video.durationSeconds, 0.1);
     }
 }
 
