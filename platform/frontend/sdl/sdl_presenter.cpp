@@ -186,6 +186,10 @@ bool SdlPresenter::hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events
         ++events.screenshotRequests;
         return true;
     }
+    if (ctrlAlt && code == SDL_SCANCODE_R) {
+        ++events.recordRequests;
+        return true;
+    }
     if (ctrlAlt && code == SDL_SCANCODE_RETURN) {
         toggleFullScreen();
         return true;
