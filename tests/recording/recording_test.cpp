@@ -277,7 +277,9 @@ TEST(Recording, H264IsCloseToTheShotsScaled) {
         // As ffmpeg's psnr filter measures it: in the stream's YUV 4:2:0, so that what is
         // measured is the encoder's loss and not the chroma's subsampling itself (in RGB,
         // sharp coloured edges at three pixels a pixel come to some 36 dB).
-        EXPECT_GE(psnr(frame->yuv, yuv420Of(scaled)), 40.0) << m.time;
+        double db = psnr(frame->yuv, yuv420Of(scaled));
+        RecordProperty("psnr_" + m.time, std::to_string(db));
+        EXPECT_GE(db, 40.0) << m.time;
     }
 }
 
