@@ -77,7 +77,7 @@ void recordFrames(benchmark::State& state, const char* name) {
         picture.next(image);
         int64_t ticks = atNs * perSecond / 1'000'000'000;
         int64_t next = (atNs + frameNs) * perSecond / 1'000'000'000;
-        if (!encoder->addFrame(image, false, ticks, std::max<int64_t>(next - ticks, 1), error)) {
+        if (!encoder->addFrame(image, ticks, std::max<int64_t>(next - ticks, 1), error)) {
             state.SkipWithError(error.c_str());
             return;
         }

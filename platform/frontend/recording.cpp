@@ -66,7 +66,7 @@ bool Recording::flushPending(uint64_t untilNs) {
     hasPending_ = false;
     std::string error;
     int64_t duration = std::max<int64_t>(untilTicks - pendingTicks_, 1);
-    if (encoder_->addFrame(pending_, pendingSame_, pendingTicks_, duration, error)) return true;
+    if (encoder_->addFrame(pending_, pendingTicks_, duration, error)) return true;
     fail(error, untilNs);
     return false;
 }
@@ -109,10 +109,10 @@ void Recording::onRetrace(Machine& machine) {
         segmentSize_ = size;
     }
     if (segmentSize_.width == 0) segmentSize_ = size;
-    bool same = hasPending_ && samePicture(frame_, pending_);
+    // A picture that did not change is no new frame: the one held lasts on.
+    if (hasPending_ && samePicture(frame_, pending_)) return;
     if (!flushPending(now)) return;
     std::swap(frame_, pending_);
-    pendingSame_ = same;
     pendingTicks_ = ticks;
     hasPending_ = true;
 }

@@ -1,5 +1,7 @@
-// A recording of the display: one frame per vertical retrace (where --shot takes its
-// pictures), timed by the virtual clock, so the same run always gives the same video.
+// A recording of the display: the picture at every vertical retrace (where --shot takes its
+// pictures), timed by the virtual clock, so the same run always gives the same video. A
+// picture the same as the retrace's before is no new frame: the frame before lasts on, so
+// a still screen costs a comparison a retrace and nothing in the file.
 //
 // The video's timeline is virtual time since the recording began (power-on for --record).
 // A format at the screen's own size (.mkv, .gif) goes on in a new file when the mode's size
@@ -66,7 +68,6 @@ class Recording {
     int segment_ = 1;
     VideoSize segmentSize_;
     bool hasPending_ = false;
-    bool pendingSame_ = false;
     int64_t pendingTicks_ = 0;
     RgbImage pending_;
     RgbImage frame_;

@@ -73,10 +73,10 @@ struct VideoTarget {
 class VideoEncoder {
   public:
     virtual ~VideoEncoder() = default;
-    // A frame at `ticks` (the format's time base) shown for `durationTicks`; `sameAsLast`
-    // when it is the picture of the frame before. False with the reason in `error`.
-    virtual bool addFrame(const RgbImage& frame, bool sameAsLast, int64_t ticks,
-                          int64_t durationTicks, std::string& error) = 0;
+    // A frame at `ticks` (the format's time base) shown for `durationTicks`. False with the
+    // reason in `error`.
+    virtual bool addFrame(const RgbImage& frame, int64_t ticks, int64_t durationTicks,
+                          std::string& error) = 0;
     // Ends the video (the encoder's last frames, the container's index) and gives the file
     // its name; false with the reason, the file then not made.
     virtual bool finish(std::string& error) = 0;

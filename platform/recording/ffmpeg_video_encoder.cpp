@@ -58,7 +58,7 @@ class FfmpegVideoEncoder : public VideoEncoder {
   public:
     ~FfmpegVideoEncoder() override;
     bool open(const VideoTarget& target, std::string& error);
-    bool addFrame(const RgbImage& frame, bool sameAsLast, int64_t ticks, int64_t durationTicks,
+    bool addFrame(const RgbImage& frame, int64_t ticks, int64_t durationTicks,
                   std::string& error) override;
     bool finish(std::string& error) override;
 
@@ -294,11 +294,10 @@ bool FfmpegVideoEncoder::encode(AVFrame* frame, std::string& error) {
     }
 }
 
-bool FfmpegVideoEncoder::addFrame(const RgbImage& frame, bool sameAsLast, int64_t ticks,
-                                  int64_t durationTicks, std::string& error) {
+bool FfmpegVideoEncoder::addFrame(const RgbImage& frame, int64_t ticks, int64_t durationTicks,
+                                  std::string& error) {
     if (!encoder_ && !configure(frame, durationTicks, error)) return false;
-    bool reuse = sameAsLast && frame_->buf[0] && codec_.pixels != AV_PIX_FMT_PAL8;
-    if (!reuse && !fillFrame(frame, error)) return false;
+    if (!fillFrame(frame, error)) return false;
     frame_->pts = ticks;
     durations_[ticks] = durationTicks;
     lastDuration_ = durationTicks;

@@ -316,7 +316,7 @@ struct EncoderLog {
 class LoggingEncoder : public VideoEncoder {
   public:
     explicit LoggingEncoder(EncoderLog& log) : log_(log) {}
-    bool addFrame(const RgbImage&, bool, int64_t ticks, int64_t duration, std::string&) override {
+    bool addFrame(const RgbImage&, int64_t ticks, int64_t duration, std::string&) override {
         log_.frames.emplace_back(ticks, duration);
         return true;
     }
@@ -360,10 +360,13 @@ TEST(WindowFrontEnd, TheRecordKeyStartsAndStopsTheNextFreeRecording) {
     EXPECT_NE(err.find("test: recording into recording-005.mp4"), std::string::npos) << err;
     EXPECT_NE(err.find("test: saved recording-005.mp4"), std::string::npos) << err;
     EXPECT_EQ(encoded.finished, 1);
-    // About 200 ms at 70 Hz, in microseconds from the press: a frame per retrace.
-    ASSERT_GE(encoded.frames.size(), 13u);
-    EXPECT_LE(encoded.frames.size(), 15u);
+    // About 200 ms in microseconds from the press, the frames end to end (the still
+    // picture is one frame that lasts).
+    ASSERT_FALSE(encoded.frames.empty());
     EXPECT_LT(encoded.frames.front().first, 15'000);
+    for (std::size_t i = 1; i < encoded.frames.size(); ++i)
+        EXPECT_EQ(encoded.frames[i - 1].first + encoded.frames[i - 1].second,
+                  encoded.frames[i].first);
     int64_t end = encoded.frames.back().first + encoded.frames.back().second;
     EXPECT_NEAR(double(end), 200'000.0, 15'000.0);
 }

@@ -130,22 +130,43 @@ const DecodedFrame* frameFromAny(const std::vector<DecodedVideo>& files, uint64_
     return found;
 }
 
+// A retrace comes every 14.27 ms (70 Hz) or later: a frame sooner than this after a moment
+// is of the first retrace at or after it.
+constexpr uint64_t soonestRetraceNs = 13'700'000;
+
+// The picture at each moment's retrace is its shot: the frame of that retrace, or the one
+// before it that lasts on when the picture did not change there. Which one, the frame's
+// time says (a frame soon after the moment is of its retrace; one later than a retrace
+// after it is not).
 void expectFramesAreTheShots(const TempDir& dir, const std::vector<DecodedVideo>& files,
                              const std::vector<Moment>& at) {
     for (const Moment& m : at) {
-        const DecodedFrame* frame = frameFromAny(files, m.ns);
-        ASSERT_NE(frame, nullptr) << "no frame at " << m.time;
+        const DecodedVideo* video = nullptr;
+        const DecodedFrame* next = frameFromAny(files, m.ns, &video);
         RgbImage shot = readPng(dir.file("shot-" + m.time + ".png"));
         ASSERT_GT(shot.width, 0) << m.time;
-        EXPECT_EQ(frame->image.width, shot.width) << m.time;
-        EXPECT_EQ(frame->image.height, shot.height) << m.time;
-        EXPECT_TRUE(frame->image.rgb == shot.rgb)
-            << "the frame at " << m.time << " is not the shot";
+        const DecodedFrame* before = nullptr;
+        for (const DecodedVideo& v : files)
+            for (const DecodedFrame& f : v.frames)
+                if (uint64_t(f.pts * v.tickNs) < m.ns) before = &f;
+        bool nextIsTheRetraces =
+            next && uint64_t(next->pts * video->tickNs) < m.ns + soonestRetraceNs;
+        bool nextMayBe = next && uint64_t(next->pts * video->tickNs) < m.ns + 2 * soonestRetraceNs;
+        bool asNext = next && next->image.rgb == shot.rgb && next->image.width == shot.width;
+        bool asBefore =
+            before && before->image.rgb == shot.rgb && before->image.width == shot.width;
+        if (nextIsTheRetraces)
+            EXPECT_TRUE(asNext) << "the frame of the retrace at " << m.time << " is not the shot";
+        else if (nextMayBe)
+            EXPECT_TRUE(asNext || asBefore) << "no frame about " << m.time << " is the shot";
+        else
+            EXPECT_TRUE(asBefore) << "the frame lasting at " << m.time << " is not the shot";
     }
 }
 
-// Each GIF frame is the lossless recording's frame of the same retrace: the one within
-// half a hundredth of its time.
+// Each GIF frame is a lossless frame shown within half a hundredth of its time (the one
+// of its retrace, or the one before lasting on to it), and comes two hundredths or more
+// after the frame before.
 void expectGifFramesAreTheLosslessOnes(const std::vector<DecodedVideo>& gifs,
                                        const std::vector<DecodedVideo>& lossless) {
     ASSERT_EQ(gifs.size(), lossless.size());
@@ -159,9 +180,14 @@ void expectGifFramesAreTheLosslessOnes(const std::vector<DecodedVideo>& gifs,
         int64_t firstHundredth = (byMs.begin()->first + 5) / 10;
         for (const DecodedFrame& g : gifs[s].frames) {
             int64_t ms = (g.pts + firstHundredth) * 10;
-            auto it = byMs.lower_bound(ms - 5);
-            ASSERT_TRUE(it != byMs.end() && it->first <= ms + 5) << "no retrace near " << ms;
-            EXPECT_TRUE(g.image.rgb == it->second->image.rgb) << "the GIF frame at " << ms << " ms";
+            auto it = byMs.upper_bound(ms + 5);
+            bool found = false;
+            while (it != byMs.begin() && !found) {
+                --it;
+                found = g.image.rgb == it->second->image.rgb;
+                if (it->first < ms - 5) break;
+            }
+            EXPECT_TRUE(found) << "the GIF frame at " << ms << " ms";
         }
         for (std::size_t i = 1; i < gifs[s].frames.size(); ++i)
             EXPECT_GE(gifs[s].frames[i].pts - gifs[s].frames[i - 1].pts, 2)
@@ -190,10 +216,13 @@ TEST(Recording, TheDemosFramesAreItsScreenshots) {
     EXPECT_EQ(lossless[1].height, 400);
     expectFramesAreTheShots(dir, lossless, at);
     expectGifFramesAreTheLosslessOnes(gifs, lossless);
-    // A frame per retrace at 70.09 Hz: 14.27 ms apart.
+    // Frames at the retraces, 70.09 Hz: a whole number of 14.27 ms apart.
     const DecodedVideo& show = lossless[0];
-    for (std::size_t i = 1; i < show.frames.size(); ++i)
-        ASSERT_NEAR(double(show.frames[i].pts - show.frames[i - 1].pts), 14.27, 0.75) << i;
+    for (std::size_t i = 1; i < show.frames.size(); ++i) {
+        double gap = double(show.frames[i].pts - show.frames[i - 1].pts) / 14.268;
+        ASSERT_NEAR(gap, std::round(gap), 0.1) << i;
+        ASSERT_GE(gap, 0.9) << i;
+    }
 }
 
 struct ShowpicCase {

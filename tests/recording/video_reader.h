@@ -30,8 +30,8 @@ struct DecodedVideo {
 
 DecodedVideo decodeVideo(const std::string& path);
 
-// The frame shown at virtual time `atNs`, for a time half a tick past a whole one: the
-// first frame of a retrace at or after it (a shot's), as the ticks are rounded.
+// For a time half a tick past a whole one: the first frame of a retrace at or after it, as
+// the ticks are rounded (the frame of the shot's retrace when the picture changed there).
 const DecodedFrame* frameFrom(const DecodedVideo& video, uint64_t atNs);
 
 // An RGB picture in YUV 4:2:0 as the recording converts it (BT.601, video range), planes
