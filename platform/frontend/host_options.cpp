@@ -417,12 +417,13 @@ std::string hostUsage(std::string_view programName, const HostOptionsConfig& con
   --shot=T:FILE.png       save the screen at virtual second T; repeatable
   --shot=exit:FILE.png    save the screen when the program ends
   --until=T               stop after T virtual seconds
-  --record=FILE           record the screen, a frame at every retrace, timed by the virtual
-                          clock, until the run ends: FILE.mkv (FFV1, lossless) or FILE.gif
-                          (the screen's own colours, at most 50 frames a second) at the
-                          screen's own size, going on in FILE-2.mkv, ... when the mode's size
-                          changes; FILE.mp4 (H.264) or FILE.webm (VP9) scaled with the 4:3
-                          correction to 720 lines or more, a later mode scaled into that size
+  --record=FILE           record the screen, its picture at every retrace (a still one adds
+                          no frame), timed by the virtual clock, until the run ends:
+                          FILE.mkv (FFV1, lossless) or FILE.gif (the screen's own colours,
+                          at most 50 frames a second) at the screen's own size, going on in
+                          FILE-2.mkv, ... when the mode's size changes; FILE.mp4 (H.264) or
+                          FILE.webm (VP9) scaled with the 4:3 correction to 720 lines or
+                          more, a later mode scaled into that size
   --record-scale=N        the recording N times the screen's width, 4:3 (1 to 4)
   --record-until=T        end the recording at virtual second T
   --stdin                 the host's standard input becomes DOS standard input
