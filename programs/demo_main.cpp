@@ -2,6 +2,7 @@
 #include "demo/show/show.h"
 #include "platform/frontend/data_dir.h"
 #include "platform/frontend/runner.h"
+#include "platform/recording/video_encoders.h"
 
 #ifndef DEMO_DATA_FROM_BIN
 #error "DEMO_DATA_FROM_BIN must give the DOS programs' directory relative to the programs'"
@@ -18,5 +19,7 @@ int main(int argc, char** argv) {
         DEMO_DATA_FROM_BIN "\n"
                            "                          from the program's directory when it "
                            "is there, else the current one)";
-    return vpc::runHostedProgram(program, argc, argv);
+    vpc::RunnerHost host;
+    host.makeVideoEncoder = vpc::builtInVideoEncoder();
+    return vpc::runHostedProgram(program, argc, argv, host);
 }

@@ -1,4 +1,5 @@
 #include "platform/files/output_file.h"
+#include "platform/files/output_parts.h"
 
 #include "platform/text/shown_name.h"
 
@@ -108,58 +109,6 @@ class TemporaryGuard {
     struct sigaction previous_[endingSignalCount] = {};
     bool installed_[endingSignalCount] = {};
 };
-
-// While an output is written, a full disk's cousins fail the write instead of ending the
-// process: a file-size limit (SIGXFSZ) and a FIFO whose reader left (SIGPIPE) give EFBIG and
-// EPIPE, so the temporary is removed and the caller says why. Only a signal left at its
-// default action is ignored for the while; one the process handles or ignores stays so.
-class WriteFailuresNotSignals {
-  public:
-    WriteFailuresNotSignals() {
-        for (std::size_t i = 0; i < std::size(signals_); ++i) {
-            struct sigaction current {};
-            sigaction(signals_[i], nullptr, &current);
-            if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            sigemptyset(&ignore.sa_mask);
-            ignored_[i] = sigaction(signals_[i], &ignore, &previous_[i]) == 0;
-        }
-    }
-    ~WriteFailuresNotSignals() {
-        for (std::size_t i = 0; i < std::size(signals_); ++i)
-            if (ignored_[i]) sigaction(signals_[i], &previous_[i], nullptr);
-    }
-    WriteFailuresNotSignals(const WriteFailuresNotSignals&) = delete;
-    WriteFailuresNotSignals& operator=(const WriteFailuresNotSignals&) = delete;
-
-  private:
-    static constexpr int signals_[] = {SIGPIPE, SIGXFSZ};
-    struct sigaction previous_[std::size(signals_)] = {};
-    bool ignored_[std::size(signals_)] = {};
-};
-
-// The longest name a file may have in `dir`.
-std::size_t longestNameIn(const std::filesystem::path& dir) {
-    long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
-    return longest > 0 ? std::size_t(longest) : NAME_MAX;
-}
-
-// The template of a temporary beside a file called `name`: ".NAME.XXXXXX", with the name cut
-// where the whole would be too long for the directory (at a character's start, for file
-// systems that keep names in UTF-8), so that every name an output may have has a temporary.
-// A name too long itself is kept, and refused with the temporary's.
-std::string temporaryTemplate(const std::filesystem::path& dir, const std::string& name) {
-    const std::string dot = ".", suffix = ".XXXXXX";
-    std::size_t longest = longestNameIn(dir);
-    std::size_t kept = name.size();
-    if (kept <= longest && dot.size() + kept + suffix.size() > longest) {
-        kept = longest > dot.size() + suffix.size() ? longest - dot.size() - suffix.size() : 0;
-        while (kept > 0 && (uint8_t(name[kept]) & 0xC0) == 0x80)
-            --kept;
-    }
-    return (dir / (dot + name.substr(0, kept) + suffix)).string();
-}
 
 // Writes the bytes to a new temporary beside `target` with this mode, then gives it the
 // target's name: renamed over whatever file is there, or (exclusive) linked to the name,

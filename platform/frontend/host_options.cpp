@@ -1,5 +1,6 @@
 #include "platform/frontend/host_options.h"
 
+#include "platform/frontend/video_encoder.h"
 #include "platform/text/cp437.h"
 #include "platform/text/shown_name.h"
 
@@ -147,6 +148,9 @@ class Parser {
     std::string keys(std::string_view value);
     std::string shot(std::string_view value);
     std::string until(std::string_view value);
+    std::string record(std::string_view value);
+    std::string recordScale(std::string_view value);
+    std::string recordUntil(std::string_view value);
     std::string standardInput(std::string_view) {
         options.stdinInput = true;
         return "";
@@ -167,6 +171,9 @@ const Parser::Option Parser::table[] = {
     {"keys", Kind::Repeatable, &Parser::keys, "T:KEY,T:KEY,..."},
     {"shot", Kind::Repeatable, &Parser::shot, "T:FILE.png or --shot=exit:FILE.png"},
     {"until", Kind::Value, &Parser::until, "T"},
+    {"record", Kind::Value, &Parser::record, "FILE.mkv|.gif|.mp4|.webm"},
+    {"record-scale", Kind::Value, &Parser::recordScale, "N"},
+    {"record-until", Kind::Value, &Parser::recordUntil, "T"},
     {"stdin", Kind::Flag, &Parser::standardInput, ""},
     {"drive-c", Kind::Value, &Parser::driveC, "DIR"},
     {"dos-version", Kind::Value, &Parser::dosVersion, "5.00|2.11"},
@@ -243,6 +250,26 @@ std::string Parser::shot(std::string_view value) {
 std::string Parser::until(std::string_view value) {
     options.untilNs = parseSeconds(value);
     if (!options.untilNs) return "the time " + std::string(timeHint);
+    return "";
+}
+
+std::string Parser::record(std::string_view value) {
+    if (!videoFormatFor(value)) return "the recording's file must end in " + videoExtensions();
+    options.record = value;
+    return "";
+}
+
+// A whole scale up to 4 (a 720 x 400 screen gives 2880 x 2160 there).
+std::string Parser::recordScale(std::string_view value) {
+    std::optional<uint64_t> scale = parseUnsigned(value);
+    if (!scale || *scale < 1 || *scale > 4) return "the scale must be a whole number from 1 to 4";
+    options.recordScale = int(*scale);
+    return "";
+}
+
+std::string Parser::recordUntil(std::string_view value) {
+    options.recordUntilNs = parseSeconds(value);
+    if (!options.recordUntilNs) return "the time " + std::string(timeHint);
     return "";
 }
 
@@ -324,6 +351,10 @@ bool Parser::parse(const std::vector<std::string>& args) {
                     "the command tail has " + std::to_string(options.commandTail.size()) +
                         " characters, DOS takes at most " + std::to_string(maxCommandTail));
     }
+    if (options.record.empty() && (options.recordScale || options.recordUntilNs)) {
+        return fail(options.recordScale ? "--record-scale" : "--record-until",
+                    "goes with --record=FILE");
+    }
     std::stable_sort(options.keys.begin(), options.keys.end(),
                      [](const TimedKey& a, const TimedKey& b) { return a.atNs < b.atNs; });
     auto shotOrder = [](const TimedShot& s) { return s.atExit ? UINT64_MAX : s.atNs; };
@@ -388,6 +419,15 @@ std::string hostUsage(std::string_view programName, const HostOptionsConfig& con
   --shot=T:FILE.png       save the screen at virtual second T; repeatable
   --shot=exit:FILE.png    save the screen when the program ends
   --until=T               stop after T virtual seconds
+  --record=FILE           record the screen, its picture at every retrace (a still one adds
+                          no frame), timed by the virtual clock, until the run ends:
+                          FILE.mkv (FFV1, lossless) or FILE.gif (the screen's own colours,
+                          at most 50 frames a second) at the screen's own size, going on in
+                          FILE-2.mkv, ... when the mode's size changes; FILE.mp4 (H.264) or
+                          FILE.webm (VP9) scaled with the 4:3 correction to 720 lines or
+                          more, a later mode scaled into that size
+  --record-scale=N        the recording N times the screen's width, 4:3 (1 to 4)
+  --record-until=T        end the recording at virtual second T
   --stdin                 the host's standard input becomes DOS standard input
   --drive-c=DIR           the directory that is drive C: (default: )" +
         (config.defaultDriveCHelp.empty() ? "the current directory)\n"
@@ -414,7 +454,8 @@ Arguments not starting with -- are passed to the DOS program.
 
 In the window: Ctrl+Alt+Enter full screen on and off, Ctrl+Alt+A 4:3 aspect correction on
 and off, Print Screen or Ctrl+Alt+S a screenshot (the next free screenshot-NNN.png in the
-current directory); every other key goes to the PC. Closing the window ends the run
+current directory), Ctrl+Alt+R a recording started and stopped (the next free
+recording-NNN.mp4 there); every other key goes to the PC. Closing the window ends the run
 (status 130), as do SIGHUP (129), SIGINT (130) and SIGTERM (143). A window is opened only
 on an X or Wayland display (or with the SDL_VIDEODRIVER the environment names): without
 one, or when the display is lost, the run ends with status 69; --headless needs none.

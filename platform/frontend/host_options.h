@@ -50,6 +50,9 @@ struct HostOptions {
     std::vector<TimedKey> keys;     // by time; keys given for the same moment keep their order
     std::vector<TimedShot> shots;   // by time, the ones at exit last
     std::optional<uint64_t> untilNs;
+    std::string record;                    // --record's file, "" for none
+    int recordScale = 0;                   // --record-scale, 0: the format's own rule
+    std::optional<uint64_t> recordUntilNs; // --record-until
     bool stdinInput = false;
     std::string driveC = ".";             // the host directory drive C: shows
     DosVersion dosVersion = dos500;       // the DOS it runs

@@ -18,6 +18,7 @@ struct PresenterEvents {
     bool closeRequested = false;
     std::string displayLost; // the display went away (its server ended): which, how
     int screenshotRequests = 0;
+    int recordRequests = 0; // the record key: a recording started or stopped
 };
 
 class Presenter {

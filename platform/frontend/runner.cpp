@@ -2,6 +2,7 @@
 
 #include "platform/fonts/font_sets.h"
 #include "platform/frontend/headless_front_end.h"
+#include "platform/frontend/recording.h"
 #include "platform/frontend/screenshots.h"
 #include "platform/frontend/scripted_keys.h"
 #include "platform/frontend/stop_signals.h"
@@ -28,6 +29,7 @@ namespace vpc {
 namespace {
 
 constexpr int fontsMissingExitCode = 69; // EX_UNAVAILABLE
+constexpr int recordingUnavailableExitCode = 69;
 
 uint32_t hostTimeOfDayHundredths() {
     std::time_t now = std::time(nullptr);
@@ -204,16 +206,30 @@ int runHostedProgramWith(const HostedProgram& program, int argc, const char* con
             [&pc] { pc->machine.powerOff(stoppedExitCode, "stopped by --until"); });
         pc->machine.clock.schedule(timer, until);
     }
+    StopSignals signals;
+    Recording recording(host.makeVideoEncoder, program.name);
+    shots.record(&recording);
+    if (!options.record.empty()) {
+        RecordingRequest request{options.record, *videoFormatFor(options.record),
+                                 options.recordScale, options.recordUntilNs, false};
+        std::string error;
+        if (!recording.start(request, 0, error)) {
+            std::fprintf(stderr, "%s: --record=%s: %s\n", program.name.c_str(),
+                         options.record.c_str(), error.c_str());
+            pc->machine.setFrontEnd(nullptr);
+            return recording.builtIn() ? shotFailedExitCode : recordingUnavailableExitCode;
+        }
+    }
     pc->machine.startDisplayEvents();
     pc->machine.startWatchingDisplayUse();
-    StopSignals signals;
 
     // A program that simply returns ends like INT 20h, with code 0.
     int status = runStep(*pc, program.entry).value_or(0);
     std::fflush(stdout);
     shots.onProgramEnd(pc->machine);
+    recording.stop(pc->machine.clock.nowNs());
     pc->machine.setFrontEnd(nullptr);
-    return shots.failed() ? shotFailedExitCode : status;
+    return shots.failed() || recording.failed() ? shotFailedExitCode : status;
 }
 
 } // namespace vpc

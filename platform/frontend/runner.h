@@ -4,6 +4,7 @@
 #include "platform/frontend/host_clock.h"
 #include "platform/frontend/host_options.h"
 #include "platform/frontend/screenshots.h"
+#include "platform/frontend/video_encoder.h"
 #include "platform/frontend/window_front_end.h"
 #include "platform/hosted/display_factory.h"
 
@@ -38,7 +39,8 @@ struct HostedProgram {
 // What a run takes from its host besides the command line. Unset, the desktop's: an SDL
 // window, the process's monotonic clock, its standard input for --stdin (a byte a call, -1
 // at the end), its standard output for the console (tests give their own), PNG files for
-// the screenshots and the glyphs from the console fonts.
+// the screenshots and the glyphs from the console fonts; no video encoder (a program that
+// records gives its own, platform/recording/video_encoders.h).
 struct RunnerHost {
     WindowFrontEnd::PresenterFactory makePresenter;
     HostClock* clock = nullptr;
@@ -46,9 +48,11 @@ struct RunnerHost {
     std::function<void(std::string_view)> console;
     ShotSink* shots = nullptr;
     std::function<bool(FontSets&, std::string& error)> loadFonts;
+    VideoEncoderFactory makeVideoEncoder;
 };
 
-// A --shot that could not be saved: the run goes on, and ends with this status.
+// A --shot or a recording that could not be saved: the run goes on, and ends with this
+// status (a --record whose file cannot be written gives it before the run).
 inline constexpr int shotFailedExitCode = 73; // EX_CANTCREAT
 
 // Parses the host options, builds the machine, runs the program, takes the screenshots and
@@ -56,8 +60,10 @@ inline constexpr int shotFailedExitCode = 73; // EX_CANTCREAT
 // --drive-c that is no directory among them), 124 when the machine was stopped (--until, a
 // headless key wait no key can end), 130 when the window was closed, 69 when it could not
 // be opened (no display, no SDL2) or its display was lost, 128 + the signal's number for
-// SIGHUP, SIGINT and SIGTERM; in place of any of these after the run, 73 when a --shot could
-// not be saved (a file-size limit or a FIFO whose reader left among the causes).
+// SIGHUP, SIGINT and SIGTERM; in place of any of these after the run, 73 when a --shot or the
+// recording could not be saved (a file-size limit or a FIFO whose reader left among the
+// causes). A --record that cannot be made is refused before the run: 73 for a file that
+// cannot be written, 69 in a build that records nothing.
 int runHostedProgram(const HostedProgram& program, int argc, const char* const* argv,
                      const RunnerHost& host = {});
 

@@ -1,12 +1,10 @@
 // Screenshots as PNG files: a --shot's under its name, the user's numbered.
+#include "platform/frontend/numbered_names.h"
 #include "platform/frontend/png_file.h"
 #include "platform/frontend/screenshots.h"
 #include "platform/text/shown_name.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <system_error>
 
 namespace vpc {
 
@@ -25,41 +23,21 @@ namespace {
 
 constexpr std::string_view shotPrefix = "screenshot-";
 constexpr std::string_view shotSuffix = ".png";
-constexpr int maxShotNumber = 999'999;
-
-// The number of a name screenshot-NNN.png (three digits or more), or 0.
-int shotNumberOf(std::string_view name) {
-    if (!name.starts_with(shotPrefix) || !name.ends_with(shotSuffix)) return 0;
-    std::string_view digits =
-        name.substr(shotPrefix.size(), name.size() - shotPrefix.size() - shotSuffix.size());
-    if (digits.size() < 3 || digits.size() > 6) return 0;
-    int number = 0;
-    auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (fault != std::errc() || end != digits.data() + digits.size()) return 0;
-    return number;
-}
 
 } // namespace
 
 std::string screenshotName(int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "screenshot-%03d.png", number);
-    return name;
+    return numberedName(shotPrefix, number, shotSuffix);
 }
 
 int nextScreenshotNumber(const std::filesystem::path& directory) {
-    int highest = 0;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error))
-        highest = std::max(highest, shotNumberOf(it->path().filename().string()));
-    return highest + 1;
+    return nextNameNumber(directory, shotPrefix, shotSuffix);
 }
 
 std::optional<std::filesystem::path> saveNumberedImage(const RgbImage& image,
                                                        const std::filesystem::path& directory,
                                                        int first, std::string& error) {
-    for (int number = first; number <= maxShotNumber; ++number) {
+    for (int number = first; number <= maxNameNumber; ++number) {
         std::filesystem::path path = directory / screenshotName(number);
         bool existed = false;
         if (writeNewPng(path.string(), image, error, existed)) return path;

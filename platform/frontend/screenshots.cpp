@@ -1,5 +1,6 @@
 #include "platform/frontend/screenshots.h"
 
+#include "platform/frontend/recording.h"
 #include "platform/text/shown_name.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ Screenshots::Screenshots(std::vector<ShotRequest> requests, ShotSink& sink) : si
 void Screenshots::onRetrace(Machine& machine) {
     while (next_ < timed_.size() && timed_[next_].atNs <= machine.clock.nowNs())
         take(machine, timed_[next_++].path);
+    if (recording_) recording_->onRetrace(machine);
 }
 
 void Screenshots::onProgramEnd(Machine& machine) {

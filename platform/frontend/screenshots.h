@@ -36,11 +36,17 @@ class ShotSink {
 // PNG files (see `saveScreenshot` and `saveNumberedScreenshot`).
 ShotSink& pngShotSink();
 
+class Recording;
+
 class Screenshots {
   public:
     explicit Screenshots(std::vector<ShotRequest> requests, ShotSink& sink = pngShotSink());
 
-    // Takes the shots that fell due; call at every retrace.
+    // The recording that takes its frames where the shots are taken (none: nullptr).
+    void record(Recording* recording) { recording_ = recording; }
+    Recording* recording() { return recording_; }
+
+    // Takes the shots that fell due, and the recording's frame; call at every retrace.
     void onRetrace(Machine& machine);
     // Takes the exit shots and reports timed shots that never came.
     void onProgramEnd(Machine& machine);
@@ -51,6 +57,7 @@ class Screenshots {
     void take(Machine& machine, const std::string& path);
 
     ShotSink& sink_;
+    Recording* recording_ = nullptr;
     std::vector<ShotRequest> timed_; // sorted by time
     std::vector<ShotRequest> atExit_;
     std::size_t next_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/frontend/window_front_end.h"
 
+#include "platform/frontend/recording.h"
 #include "platform/frontend/stop_signals.h"
 
 #include <cstdio>
@@ -82,6 +83,9 @@ void WindowFrontEnd::act(Machine& machine, PresenterEvents& events) {
             std::fprintf(stderr, "%s: screenshot not saved: %s\n", settings_.programName.c_str(),
                          error.c_str());
     }
+    for (; events.recordRequests > 0; --events.recordRequests)
+        if (Recording* recording = shots_.recording())
+            recording->toggle(machine, settings_.screenshotDirectory);
     if (!events.displayLost.empty())
         machine.powerOff(displayUnavailableExitCode, events.displayLost);
     if (events.closeRequested) machine.powerOff(windowClosedExitCode, "the window was closed");

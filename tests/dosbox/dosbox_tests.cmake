@@ -305,7 +305,7 @@ target_link_libraries(make_probe_picture PRIVATE showpic_picture_file)
 add_executable(showpic_probe ${CMAKE_SOURCE_DIR}/programs/showpic_main.cpp
                ${CMAKE_SOURCE_DIR}/tests/probe/fade_probe.cpp)
 target_compile_definitions(showpic_probe PRIVATE FADE_PROBE_LOADS=${VPC_FADE_PROBE_LOADS})
-target_link_libraries(showpic_probe PRIVATE showpic_hosted)
+target_link_libraries(showpic_probe PRIVATE showpic_hosted vpc_recording)
 target_link_options(showpic_probe PRIVATE -Wl,--wrap=_ZN2pc4out8Eth)
 set(SHOWPIC_PROBE_PICTURE ${DOSBOX_FIXTURES}/SHOWPRB.EXE)
 set(LAKE4_PROBE_PICTURE ${DOSBOX_FIXTURES}/LAKE4PRB.EXE)

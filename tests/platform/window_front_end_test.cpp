@@ -3,6 +3,7 @@
 // sleeps, and what the window's requests (close, screenshot) and the stop signals do.
 #include "platform/frontend/runner.h"
 #include "platform/frontend/screenshots.h"
+#include "platform/frontend/video_encoder.h"
 #include "platform/pc.h"
 #include "small_programs.h"
 #include "temp_dir.h"
@@ -77,6 +78,7 @@ constexpr uint64_t msNs = 1'000'000;
 struct WindowRun {
     WindowLog log;
     TestClock clock;
+    VideoEncoderFactory encoders;
 
     int run(void (*entry)(), std::vector<std::string> args) {
         HostedProgram program;
@@ -87,6 +89,7 @@ struct WindowRun {
             argv.push_back(a.c_str());
         RunnerHost host;
         host.clock = &clock;
+        host.makeVideoEncoder = encoders;
         host.makePresenter = [this](std::string& error) -> std::unique_ptr<Presenter> {
             error = log.factoryError;
             if (!error.empty()) return nullptr;
@@ -335,6 +338,71 @@ TEST(WindowFrontEnd, TheScreenshotKeySavesTheNextFreeNumberAndSaysItsName) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
         EXPECT_NE(err.find(std::string("test: saved ") + name), std::string::npos) << err;
     }
+}
+
+// What a recording hands its encoder, as the window's record key makes it.
+struct EncoderLog {
+    std::vector<VideoTarget> targets;
+    std::vector<std::pair<int64_t, int64_t>> frames; // ticks, duration
+    int finished = 0;
+};
+
+class LoggingEncoder : public VideoEncoder {
+  public:
+    explicit LoggingEncoder(EncoderLog& log) : log_(log) {}
+    bool addFrame(const RgbImage&, int64_t ticks, int64_t duration, std::string&) override {
+        log_.frames.emplace_back(ticks, duration);
+        return true;
+    }
+    bool finish(std::string&) override {
+        ++log_.finished;
+        return true;
+    }
+
+  private:
+    EncoderLog& log_;
+};
+
+// The record key starts a recording into the next free recording-NNN.mp4 (never over a
+// file, its time from the press) and the next press stops it; both are said.
+TEST(WindowFrontEnd, TheRecordKeyStartsAndStopsTheNextFreeRecording) {
+    testing::TempDir dir;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    std::ofstream(dir.file("recording-004.mp4")) << "someone's";
+    EncoderLog encoded;
+    WindowRun w;
+    w.encoders = [&encoded](const VideoTarget& target, std::string&) {
+        encoded.targets.push_back(target);
+        return std::make_unique<LoggingEncoder>(encoded);
+    };
+    w.log.user = [presses = 0](uint64_t now, PresenterEvents& e) mutable {
+        if ((now >= 100 * msNs && presses == 0) || (now >= 300 * msNs && presses == 1)) {
+            ++presses;
+            e.recordRequests = 1;
+        }
+        if (now >= 400 * msNs) e.keys.push_back('s');
+    };
+    ::testing::internal::CaptureStderr();
+    int status = w.run(setsModeAndPolls, {});
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, 's');
+    ASSERT_EQ(encoded.targets.size(), 1u);
+    EXPECT_EQ(encoded.targets[0].path, "recording-005.mp4");
+    EXPECT_TRUE(encoded.targets[0].exclusive);
+    EXPECT_NE(err.find("test: recording into recording-005.mp4"), std::string::npos) << err;
+    EXPECT_NE(err.find("test: saved recording-005.mp4"), std::string::npos) << err;
+    EXPECT_EQ(encoded.finished, 1);
+    // About 200 ms in microseconds from the press, the frames end to end (the still
+    // picture is one frame that lasts).
+    ASSERT_FALSE(encoded.frames.empty());
+    EXPECT_LT(encoded.frames.front().first, 15'000);
+    for (std::size_t i = 1; i < encoded.frames.size(); ++i)
+        EXPECT_EQ(encoded.frames[i - 1].first + encoded.frames[i - 1].second,
+                  encoded.frames[i].first);
+    int64_t end = encoded.frames.back().first + encoded.frames.back().second;
+    EXPECT_NEAR(double(end), 200'000.0, 15'000.0);
 }
 
 // The number chosen, its name and the next are taken by the time the screenshot is written

@@ -198,6 +198,10 @@ bool SdlPresenter::hostKey(const SDL_KeyboardEvent& key, PresenterEvents& events
         ++events.screenshotRequests;
         return true;
     }
+    if (ctrlAlt && code == SDL_SCANCODE_R) {
+        ++events.recordRequests;
+        return true;
+    }
     if (ctrlAlt && code == SDL_SCANCODE_RETURN) {
         toggleFullScreen();
         return true;

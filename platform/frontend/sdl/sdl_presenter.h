@@ -5,7 +5,8 @@
 // changes the window is fitted again, unless the user moved or resized it: then it stays
 // as the user left it, the picture letterboxed by whole scales. Host keys: Ctrl+Alt+Enter
 // full screen (without the mouse pointer), Ctrl+Alt+A the 4:3 correction, Print Screen or
-// Ctrl+Alt+S a screenshot; every other key goes to the PC.
+// Ctrl+Alt+S a screenshot, Ctrl+Alt+R a recording started or stopped; every other key goes
+// to the PC.
 #pragma once
 
 #include "platform/frontend/presenter.h"
