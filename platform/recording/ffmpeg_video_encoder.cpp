@@ -88,9 +88,16 @@ class FfmpegVideoEncoder : public VideoEncoder {
     std::map<int64_t, int64_t> durations_; // by pts, for the packets as they come out
     int64_t lastDuration_ = 1;
     bool headerWritten_ = false;
+    bool trailerWritten_ = false;
 };
 
 FfmpegVideoEncoder::~FfmpegVideoEncoder() {
+    // A muxer gives back what it holds (GIF's last packet, say) only in its trailer: one not
+    // finished is still ended, with nothing more let through to the file.
+    if (headerWritten_ && !trailerWritten_) {
+        if (writeError_.empty()) writeError_ = "the recording was abandoned";
+        av_write_trailer(format_);
+    }
     sws_freeContext(convert_);
     av_packet_free(&packet_);
     av_frame_free(&frame_);
@@ -319,6 +326,7 @@ bool FfmpegVideoEncoder::finish(std::string& error) {
         av_opt_set_int(format_->priv_data, "final_delay",
                        std::max(lastDuration_, target_.format.minFrameTicks), 0);
     int code = av_write_trailer(format_);
+    trailerWritten_ = true;
     if (code < 0) return failed("cannot finish", code, error);
     avio_flush(io_);
     if (!writeError_.empty()) return failed("cannot write", 0, error);
