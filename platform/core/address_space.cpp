@@ -71,14 +71,30 @@ bool AddressSpace::contiguous(uint32_t address, uint32_t count) const {
     return true;
 }
 
+// The bytes of a block move that may go at once: all unless an event falls due on the way.
+// The byte on which one does goes singly, as a lone access charges before it stores, so
+// that the event sees the bytes before it moved and none after, however the move's pages
+// lie; then the rest is looked at afresh, as the event may have remapped pages.
+uint32_t AddressSpace::quietBytes(uint64_t costNs, uint32_t count) const {
+    return uint32_t(std::min<uint64_t>(count, clock_.quietCharges(costNs)));
+}
+
 void AddressSpace::fill(uint16_t segment, uint16_t offset, uint8_t value, uint32_t count) {
-    uint32_t start = linear(segment, offset);
-    if (uint32_t(offset) + count <= 0x10000 && contiguous(start, count)) {
+    while (count > 0) {
+        uint32_t start = linear(segment, offset);
+        if (uint32_t(offset) + count > 0x10000 || !contiguous(start, count)) break;
         const Page& p = pages_[start >> pageBits];
-        written_.mark(start, count);
-        std::memset(p.write + (start & (pageSize - 1)), value, count);
-        clock_.advance(p.costNs * count);
-        return;
+        uint32_t quiet = quietBytes(p.costNs, count);
+        if (quiet == 0) {
+            write8(start, value);
+            quiet = 1;
+        } else {
+            written_.mark(start, quiet);
+            std::memset(p.write + (start & (pageSize - 1)), value, quiet);
+            clock_.advance(p.costNs * quiet);
+        }
+        offset = uint16_t(offset + quiet);
+        count -= quiet;
     }
     for (uint32_t i = 0; i < count; ++i)
         write8(linear(segment, uint16_t(offset + i)), value);
@@ -100,6 +116,12 @@ void AddressSpace::copy(uint16_t dstSegment, uint16_t dstOffset, uint16_t srcSeg
                                          pageSize - (from & (pageSize - 1))});
             const Page& d = pages_[to >> pageBits];
             const Page& s = pages_[from >> pageBits];
+            stretch = quietBytes(d.costNs + s.costNs, stretch);
+            if (stretch == 0) {
+                write8(to, read8(from));
+                ++done;
+                continue;
+            }
             uint8_t* target = d.write ? d.write + (to & (pageSize - 1)) : nullptr;
             bool moved = false;
             if (target && s.read) {
@@ -131,12 +153,20 @@ void AddressSpace::readBlock(uint32_t address, uint8_t* out, uint32_t count) {
 }
 
 void AddressSpace::writeBlock(uint32_t address, const uint8_t* data, uint32_t count) {
-    if (contiguous(address, count)) {
+    while (count > 0 && contiguous(address, count)) {
         const Page& p = pages_[address >> pageBits];
-        written_.mark(address, count);
-        std::memcpy(p.write + (address & (pageSize - 1)), data, count);
-        clock_.advance(p.costNs * count);
-        return;
+        uint32_t quiet = quietBytes(p.costNs, count);
+        if (quiet == 0) {
+            write8(address, *data);
+            quiet = 1;
+        } else {
+            written_.mark(address, quiet);
+            std::memcpy(p.write + (address & (pageSize - 1)), data, quiet);
+            clock_.advance(p.costNs * quiet);
+        }
+        address += quiet;
+        data += quiet;
+        count -= quiet;
     }
     for (uint32_t i = 0; i < count; ++i)
         write8(address + i, data[i]);

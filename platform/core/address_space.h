@@ -106,6 +106,7 @@ class AddressSpace {
         uint64_t costNs = 0;
     };
     bool contiguous(uint32_t address, uint32_t count) const;
+    uint32_t quietBytes(uint64_t costNs, uint32_t count) const;
 
     VirtualClock& clock_;
     ZeroedArray<uint8_t> backing_;

@@ -45,6 +45,14 @@ class VirtualClock {
     // The moment of the earliest scheduled event.
     uint64_t nextEventNs() const { return nextDueNs_; }
 
+    // How many charges of costNs each may be made, one after another, before one of them
+    // brings an event due (none while events run). A block move charges that many at once.
+    uint64_t quietCharges(uint64_t costNs) const {
+        if (running_) return never;
+        if (nextDueNs_ <= nowNs_) return 0;
+        return costNs == 0 ? never : (nextDueNs_ - nowNs_ - 1) / costNs;
+    }
+
     // The time and every timer's due moment, for a snapshot (see StateIo). Timers added
     // after it was saved are dropped when it is restored.
     void transferState(StateIo& io);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,75 @@ TEST(AddressSpaceCopy, StretchesLeaveAndCostWhatBytesDo) {
                     << what << " at " << a;
             EXPECT_EQ(stretches.clock.nowNs(), bytewise.clock.nowNs()) << what;
         }
+}
+
+// An event that falls due during a block move (the retrace a picture is taken at) sees the
+// bytes moved before its moment and none after, as when they move one by one, wherever the
+// move's pages begin and end: a stretch moved at once must not show its later bytes early.
+TEST(AddressSpaceBlockMoves, AnEventInsideAMoveSeesWhatBytesLeave) {
+    constexpr uint32_t window = 0xA0000, seenBytes = 0x3000;
+    constexpr uint64_t windowByteNs = 1100;
+    enum class Move { copy, fill, writeBlock };
+    struct Layout {
+        VirtualClock clock;
+        AddressSpace memory{clock};
+        std::vector<uint8_t> seen;
+        explicit Layout(uint64_t dueNs) {
+            for (uint32_t a = 0x20000; a < 0x24000; ++a)
+                memory.write8(a, uint8_t(a * 5 + 1));
+            memory.mapDirect(window, 0x10000, memory.writableBacking(window, 0x10000), true,
+                             windowByteNs);
+            auto look = clock.addTimer([this] {
+                seen.assign(memory.backing() + window, memory.backing() + window + seenBytes);
+            });
+            clock.schedule(look, dueNs);
+        }
+        void bytewise(Move move, uint32_t from, uint32_t to, uint32_t count) {
+            for (uint32_t i = 0; i < count; ++i)
+                memory.write8(to + i, move == Move::fill ? uint8_t(0x77) : source(from + i));
+        }
+        void atOnce(Move move, uint32_t from, uint32_t to, uint32_t count) {
+            uint16_t segment = uint16_t(to >> 4), offset = uint16_t(to & 15);
+            if (move == Move::copy)
+                memory.copy(segment, offset, uint16_t(from >> 4), uint16_t(from & 15), count);
+            else if (move == Move::fill)
+                memory.fill(segment, offset, 0x77, count);
+            else
+                memory.writeBlock(to, memory.backing() + from, count);
+        }
+        uint8_t source(uint32_t a) { return memory.backing()[a]; }
+    };
+    struct Case {
+        const char* what;
+        Move move;
+        uint32_t from, to, count;
+    } cases[] = {
+        {"a copy whose source crosses a page", Move::copy, 0x20FA0, window + 0x1000, 0x100},
+        {"a copy whose target crosses a page", Move::copy, 0x21000, window + 0x0F80, 0x1200},
+        {"a fill across pages", Move::fill, 0, window + 0x0F00, 0x1800},
+        {"a block write across pages", Move::writeBlock, 0x22010, window + 0x0FF0, 0x800},
+    };
+    for (const Case& c : cases) {
+        // Before the move, on its first, a middle and its last byte, either side of a
+        // byte's end, and after it.
+        uint64_t lastEnd = windowByteNs * c.count;
+        for (uint64_t dueNs :
+             {uint64_t(0), uint64_t(1), windowByteNs, windowByteNs + 1, windowByteNs * 0x60 - 1,
+              windowByteNs * 0x60, windowByteNs * 0x60 + 1, lastEnd - 1, lastEnd, lastEnd + 1}) {
+            Layout bytewise(dueNs), atOnce(dueNs); // both at time 0, RAM being free
+            bytewise.bytewise(c.move, c.from, c.to, c.count);
+            atOnce.atOnce(c.move, c.from, c.to, c.count);
+            std::string what =
+                std::string(c.what) + ", the event " + std::to_string(dueNs) + " ns into it";
+            ASSERT_EQ(atOnce.seen.size(), bytewise.seen.size()) << what;
+            EXPECT_TRUE(atOnce.seen == bytewise.seen) << what;
+            EXPECT_EQ(atOnce.clock.nowNs(), bytewise.clock.nowNs()) << what;
+            EXPECT_TRUE(std::equal(atOnce.memory.backing() + window,
+                                   atOnce.memory.backing() + window + seenBytes,
+                                   bytewise.memory.backing() + window))
+                << what;
+        }
+    }
 }
 
 struct EchoPort : PortDevice {
