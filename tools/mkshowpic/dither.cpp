@@ -72,24 +72,20 @@ class Nearest {
         return index;
     }
     const Entry& operator[](std::size_t i) const { return entries_[i]; }
-    // How far apart (in linear light) the two entries nearest to a linear colour lie: the
-    // step the dither has to bridge there.
+    // How far (in linear light) a colour lies from the second nearest entry: the step that
+    // the dither has to bridge there.
     float stepAt(const Rgbf& linear) const {
         float first = std::numeric_limits<float>::max(), second = first;
-        std::size_t a = 0, b = 0;
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            float d = squaredApart(linear, entries_[i].linear);
+        for (const Entry& e : entries_) {
+            float d = squaredApart(linear, e.linear);
             if (d < first) {
                 second = first;
-                b = a;
                 first = d;
-                a = i;
             } else if (d < second) {
                 second = d;
-                b = i;
             }
         }
-        return std::sqrt(squaredApart(entries_[a].linear, entries_[b].linear));
+        return entries_.size() > 1 ? std::sqrt(second) : 0;
     }
     // How far apart the colours lie: the median of each one's distance to its nearest.
     float spacing() const {
