@@ -98,16 +98,46 @@ std::optional<RgbaImage> resampleForScreen(const RgbaImage& image, const Placeme
     // A row of a box adds up within 32 bits: at most 65535 pixels' worth of 65535.
     const int bx = std::min(boxFor(area.width, placement.width), 65535);
     const int by = boxFor(area.height, placement.height);
-    Shrunk shrunk = shrinkByBoxes(image, area, bx, by);
-    const int w = shrunk.width, h = shrunk.height;
-    ImagePtr vi(vips_image_new_from_memory(shrunk.rgb.data(), shrunk.rgb.size() * sizeof(float), w,
-                                           h, 3, VIPS_FORMAT_FLOAT));
-    if (!vi) return std::nullopt;
+    // The shown area in linear light: shrunk by the boxes, or (no box to shrink by: the image
+    // no larger than twice the screen) handed to libvips whole, which converts it as it goes.
+    Shrunk shrunk;
+    std::vector<uint8_t> rgb;
+    ImagePtr vi;
+    int w = area.width, h = area.height;
+    bool started = false;
+    if (bx > 1 || by > 1) {
+        shrunk = shrinkByBoxes(image, area, bx, by);
+        w = shrunk.width;
+        h = shrunk.height;
+        vi.reset(vips_image_new_from_memory(shrunk.rgb.data(), shrunk.rgb.size() * sizeof(float), w,
+                                            h, 3, VIPS_FORMAT_FLOAT));
+        started =
+            vi && apply(vi, [](VipsImage* in, VipsImage** out) {
+                return vips_copy(in, out, "interpretation", VIPS_INTERPRETATION_scRGB, nullptr);
+            });
+    } else {
+        std::size_t count = std::size_t(image.width) * std::size_t(image.height);
+        rgb.resize(count * 3);
+        for (std::size_t i = 0; i < count; ++i)
+            std::memcpy(&rgb[i * 3], &image.rgba[i * 4], 3);
+        vi.reset(vips_image_new_from_memory(rgb.data(), rgb.size(), image.width, image.height, 3,
+                                            VIPS_FORMAT_UCHAR));
+        started = vi &&
+                  apply(vi,
+                        [](VipsImage* in, VipsImage** out) {
+                            return vips_copy(in, out, "interpretation", VIPS_INTERPRETATION_sRGB,
+                                             nullptr);
+                        }) &&
+                  apply(vi,
+                        [&](VipsImage* in, VipsImage** out) {
+                            return vips_extract_area(in, out, area.x, area.y, w, h, nullptr);
+                        }) &&
+                  apply(vi, [](VipsImage* in, VipsImage** out) {
+                      return vips_colourspace(in, out, VIPS_INTERPRETATION_scRGB, nullptr);
+                  });
+    }
     bool done =
-        apply(vi,
-              [](VipsImage* in, VipsImage** out) {
-                  return vips_copy(in, out, "interpretation", VIPS_INTERPRETATION_scRGB, nullptr);
-              }) &&
+        started &&
         apply(vi,
               [&](VipsImage* in, VipsImage** out) {
                   return vips_resize(in, out, double(placement.width) / w, "vscale",
