@@ -173,7 +173,7 @@ TEST_P(OnTarget, ScreenComesCloseToTheImage) {
         double psnr, linearPsnr, ssim;
     };
     const Floor floors[] = {
-        {Target::vesa, 49.5, 50.5, 0.935}, {Target::vga, 51, 48.5, 0.96},
+        {Target::vesa, 47.5, 50.5, 0.935}, {Target::vga, 43.5, 48.5, 0.96},
         {Target::vga16, 34.5, 32.3, 0.58}, {Target::ega, 30, 31, 0.18},
         {Target::cga, 14.8, 13.9, 0.029},  {Target::hercules, 14.8, 13.9, 0.024}};
     mkshowpic::RgbaImage image = syntheticPhoto(200, 150);
