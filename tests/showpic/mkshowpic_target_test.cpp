@@ -160,18 +160,22 @@ TEST_P(OnTarget, ShowsExactlyTheColoursChosen) {
 }
 
 // Quality floors on what each screen shows of a small synthetic photograph, against it
-// fitted the same way: PSNR of both blurred in linear light, SSIM, and the mean brightness
-// within 1 %. The floors lie a little under what the default dither gives; on the EGA and
-// in one bit they are above what plain dithering (no mid-tone damping, no threshold pattern)
-// gives.
+// fitted the same way: PSNR of both blurred, the blurred light coded as sRGB and as it is,
+// SSIM, and the mean brightness within 1 %. The floors lie a little under what the default
+// dither gives; on the EGA and in one bit they are above what plain dithering (no mid-tone
+// damping, a fixed threshold) gives. SSIM, of the unblurred pixels, marks a smooth dither's
+// grain down: vga16's Floyd-Steinberg and one bit's threshold that follows the light score
+// under the banded Atkinson and the Bayer-moved threshold there, and over them by the other
+// measures (bench/compare-converters).
 TEST_P(OnTarget, ScreenComesCloseToTheImage) {
     struct Floor {
         Target target;
-        double psnr, ssim;
+        double psnr, linearPsnr, ssim;
     };
-    const Floor floors[] = {{Target::vesa, 50.5, 0.935}, {Target::vga, 48.5, 0.96},
-                            {Target::vga16, 34, 0.71},   {Target::ega, 31, 0.18},
-                            {Target::cga, 13.9, 0.031},  {Target::hercules, 13.9, 0.025}};
+    const Floor floors[] = {
+        {Target::vesa, 47.5, 50.5, 0.935}, {Target::vga, 43.5, 48.5, 0.96},
+        {Target::vga16, 34.5, 32.3, 0.58}, {Target::ega, 30, 31, 0.18},
+        {Target::cga, 14.8, 13.9, 0.029},  {Target::hercules, 14.8, 13.9, 0.024}};
     mkshowpic::RgbaImage image = syntheticPhoto(200, 150);
     mkshowpic::MakeOptions options = forTarget(GetParam());
     std::string error;
@@ -183,6 +187,7 @@ TEST_P(OnTarget, ScreenComesCloseToTheImage) {
     for (const Floor& f : floors) {
         if (f.target != GetParam()) continue;
         EXPECT_GE(s.blurredPsnr, f.psnr);
+        EXPECT_GE(s.linearPsnr, f.linearPsnr);
         EXPECT_GE(s.ssim, f.ssim);
     }
     EXPECT_LT(std::abs(s.brightness), 0.01) << s.brightness;

@@ -19,11 +19,6 @@
 #include <set>
 #include <string_view>
 
-// The colour reduction's library runs its loops on OpenMP threads, one a processor unless
-// told: in a batch each child is told its share, so that the children do not each start
-// a thread on every processor. Present when libgomp is loaded.
-extern "C" void omp_set_num_threads(int) __attribute__((weak));
-
 namespace mkshowpic {
 
 namespace {
@@ -140,8 +135,7 @@ struct Child {
 };
 
 // A child for the job: its standard error is a pipe that the parent reads as it comes.
-bool startChild(const BatchJob& job, std::size_t index, const MakeOne& make, int threads,
-                Child& child) {
+bool startChild(const BatchJob& job, std::size_t index, const MakeOne& make, Child& child) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return false;
     std::fflush(stderr);
@@ -158,7 +152,6 @@ bool startChild(const BatchJob& job, std::size_t index, const MakeOne& make, int
         close(pipeEnds[0]);
         dup2(pipeEnds[1], STDERR_FILENO);
         close(pipeEnds[1]);
-        if (omp_set_num_threads) omp_set_num_threads(threads);
         std::string message;
         int status = make(job, message);
         if (status != 0) fail(status, message);
@@ -215,9 +208,6 @@ bool checkOutputDirectory(const std::string& directory, std::string& error) {
 int runBatch(const std::vector<BatchJob>& jobs, const MakeOne& make, int workers) {
     std::size_t most = workers > 0 ? std::size_t(workers) : childrenMemoryHolds(processors());
     most = std::clamp<std::size_t>(most, 1, maxWorkers);
-    std::size_t cores = processors();
-    int threads = int(
-        std::max<std::size_t>(1, cores / std::min(most, std::max<std::size_t>(1, jobs.size()))));
     std::vector<int> statuses(jobs.size(), 0);
     std::vector<Child> running;
     ProgressLine progress(jobs.size());
@@ -235,7 +225,7 @@ int runBatch(const std::vector<BatchJob>& jobs, const MakeOne& make, int workers
     while (next < jobs.size() || !running.empty()) {
         while (next < jobs.size() && running.size() < most) {
             Child child;
-            if (!startChild(jobs[next], next, make, threads, child)) {
+            if (!startChild(jobs[next], next, make, child)) {
                 statuses[next] = crashedExit;
                 progress.failed("mkshowpic: " + vpc::shownName(jobs[next].image) +
                                 ": cannot start its process: " + std::strerror(errno));

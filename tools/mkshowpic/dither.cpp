@@ -34,6 +34,21 @@ struct Entry {
     Rgbf coded, linear;
 };
 
+float squaredApart(const Rgbf& a, const Rgbf& b) {
+    float d = 0;
+    for (int c = 0; c < 3; ++c)
+        d += (a[c] - b[c]) * (a[c] - b[c]);
+    return d;
+}
+
+// The carried error cut to at most `limit` in length (linear light), its direction kept.
+void limitError(std::array<float, 3>& error, float limit) {
+    float length = std::sqrt(error[0] * error[0] + error[1] * error[1] + error[2] * error[2]);
+    if (length > limit && length > 0)
+        for (float& c : error)
+            c *= limit / length;
+}
+
 class Nearest {
   public:
     explicit Nearest(std::span<const Colour> palette) {
@@ -57,6 +72,21 @@ class Nearest {
         return index;
     }
     const Entry& operator[](std::size_t i) const { return entries_[i]; }
+    // How far (in linear light) a colour lies from the second nearest entry: the step that
+    // the dither has to bridge there.
+    float stepAt(const Rgbf& linear) const {
+        float first = std::numeric_limits<float>::max(), second = first;
+        for (const Entry& e : entries_) {
+            float d = squaredApart(linear, e.linear);
+            if (d < first) {
+                second = first;
+                first = d;
+            } else if (d < second) {
+                second = d;
+            }
+        }
+        return entries_.size() > 1 ? std::sqrt(second) : 0;
+    }
     // How far apart the colours lie: the median of each one's distance to its nearest.
     float spacing() const {
         std::vector<float> nearest;
@@ -111,10 +141,12 @@ std::span<const Share> sharesOf(Dither dither) {
     return {};
 }
 
-// In one bit under error diffusion the threshold is moved a little by the Bayer matrix, which
-// breaks the diffusion's worms into a finer texture, and lowered where the image is light and
-// raised where it is dark, which keeps its edges; both by the measure of bench/.
-constexpr float thresholdPattern = 0.4f, edgeKeeping = 0.3f;
+// In one bit under error diffusion the threshold follows the light a little: raised where the
+// image is light and lowered where it is dark, so that a dark area's first lit pixels (a light
+// area's first dark ones) come before its error has run up, spread evenly instead of in
+// late rows and worms. By bench/compare-converters: 1.9 dB more blurred PSNR and a tenth
+// less butteraugli distance than a fixed threshold moved by the Bayer matrix.
+constexpr float thresholdFollowing = 0.4f;
 
 // How far a dithered picture's mean brightness may lie from the image's before it is mended.
 constexpr double brightnessTolerance = 0.002;
@@ -151,8 +183,7 @@ std::vector<uint8_t> remapOneBit(const RgbaImage& image, Dither dither, float st
             float wanted = std::clamp(light + errors.at(x, 0)[0], 0.f, 1.f);
             float threshold = 0.5f;
             if (dither == Dither::ordered) threshold += strength * orderedOffset(x, y);
-            if (!shares.empty())
-                threshold += thresholdPattern * orderedOffset(x, y) - edgeKeeping * (light - 0.5f);
+            if (!shares.empty()) threshold += thresholdFollowing * (light - 0.5f);
             bool lit = wanted > threshold;
             out[at] = lit ? 1 : 0;
             float error = (wanted - (lit ? 1.f : 0.f)) * carriedShare(strength, damping, light);
@@ -167,7 +198,8 @@ std::vector<uint8_t> remapOneBit(const RgbaImage& image, Dither dither, float st
 }
 
 std::vector<uint8_t> remapColours(const RgbaImage& image, std::span<const Colour> palette,
-                                  Dither dither, float strength, float damping, float gain) {
+                                  Dither dither, float strength, float damping, float errorLimit,
+                                  float gain) {
     Nearest nearest(palette);
     float spread = dither == Dither::ordered ? nearest.spacing() * strength : 0;
     std::vector<uint8_t> out(std::size_t(image.width) * std::size_t(image.height));
@@ -183,6 +215,8 @@ std::vector<uint8_t> remapColours(const RgbaImage& image, std::span<const Colour
             // screen's range so that a light or dark area's error is not lost at once.
             Rgbf wanted;
             std::array<float, 3>& carried = errors.at(x, 0);
+            if (errorLimit > 0 && !shares.empty())
+                limitError(carried, errorLimit * nearest.stepAt(light));
             for (int c = 0; c < 3; ++c)
                 wanted[c] = std::clamp(light[c] + carried[c], -0.1f, 1.1f);
             Rgbf sought = wanted;
@@ -229,11 +263,12 @@ double meanLuminance(const std::vector<uint8_t>& indices, std::span<const Colour
 } // namespace
 
 std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colour> palette,
-                                    Dither dither, float strength, float midtoneDamping) {
+                                    Dither dither, float strength, float midtoneDamping,
+                                    float errorLimit) {
     auto remap = [&](float gain) {
-        return blackAndWhite(palette)
-                   ? remapOneBit(image, dither, strength, midtoneDamping, gain)
-                   : remapColours(image, palette, dither, strength, midtoneDamping, gain);
+        return blackAndWhite(palette) ? remapOneBit(image, dither, strength, midtoneDamping, gain)
+                                      : remapColours(image, palette, dither, strength,
+                                                     midtoneDamping, errorLimit, gain);
     };
     std::vector<uint8_t> out = remap(1);
     const double wanted = meanLuminance(image);

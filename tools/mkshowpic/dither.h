@@ -13,9 +13,14 @@ namespace mkshowpic {
 // One index into `palette` (1 to 256 colours) for each pixel of `image`, rows top first.
 // `strength` (0 to 1) scales the carried error or the matrix; of the carried error a further
 // `midtoneDamping` (0 to 1) is left out in the mid-tones, fading to none toward black and
-// white. A palette of black and white alone maps the pixels' luminance, lit where it passes
-// half. The picture's mean brightness is held to the image's.
+// white. With an `errorLimit` above 0 the error carried to a pixel is at most that many times
+// the distance from the pixel's own colour to the palette's second nearest: no stray dots of
+// a far colour where the error has run up out of the palette's reach, and still the step
+// bridged where the colours lie far apart. A palette of black and white alone maps the
+// pixels' luminance, lit where it passes half. The picture's mean brightness is held to the
+// image's.
 std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colour> palette,
-                                    Dither dither, float strength, float midtoneDamping = 0);
+                                    Dither dither, float strength, float midtoneDamping = 0,
+                                    float errorLimit = 0);
 
 } // namespace mkshowpic

@@ -25,6 +25,7 @@ void putBlackFirst(std::vector<Colour>& palette, std::size_t colours) {
 std::optional<std::vector<Colour>> dacPalette(const RgbaImage& image, int colours, bool blackFirst,
                                               std::string& error) {
     error = "the palette reduction failed";
+    quantizeOnOneThread();
     LiqPtr<liq_attr> attr(liq_attr_create());
     liq_set_max_colors(attr.get(), colours);
     liq_set_min_posterization(attr.get(), 2);

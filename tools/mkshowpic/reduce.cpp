@@ -27,6 +27,7 @@ std::vector<uint8_t> overBlack(const RgbaImage& image) {
 std::optional<Reduced> reduceColours(const RgbaImage& image, int bitsPerPixel, bool dither,
                                      std::string& error, float ditherStrength) {
     std::vector<uint8_t> rgba = overBlack(image);
+    quantizeOnOneThread();
     LiqPtr<liq_attr> attr(liq_attr_create());
     liq_set_max_colors(attr.get(), 1 << std::min(bitsPerPixel, 8));
     LiqPtr<liq_image> liqImage(

@@ -10,16 +10,20 @@ namespace mkshowpic {
 
 namespace {
 
-// In the order of the usage text; `bestDither` and `midtoneDamping` as the comparison in
-// bench/ measured them: on the EGA and in one bit a little of the mid-tones' error left out
-// makes less speckle for almost the same blurred likeness.
+// In the order of the usage text; `bestDither`, `midtoneDamping` and `errorLimit` as the
+// comparison in bench/ measured them: on the EGA and in one bit a little of the mid-tones'
+// error left out makes less speckle for almost the same blurred likeness; on 16 colours of
+// the DAC Atkinson's dropped quarter of the error leaves contour bands in skies and ramps, and
+// Floyd-Steinberg with its error held to one and a half of the palette's steps there is
+// smooth, without stray dots, and closer by butteraugli.
 constexpr TargetMode modes[] = {
-    {Target::vesa, "vesa", "vesa", 640, 480, 8, ColourSet::dac18, Dither::atkinson, 0},
-    {Target::vga, "vga", "vga", 320, 200, 8, ColourSet::dac18, Dither::atkinson, 0},
-    {Target::vga16, "vga16", "vga", 640, 480, 4, ColourSet::dac18, Dither::atkinson, 0},
-    {Target::ega, "ega", "ega", 640, 350, 4, ColourSet::ega64, Dither::fs, 0.2f},
-    {Target::cga, "cga", "cga", 640, 200, 1, ColourSet::oneBit, Dither::fs, 0.12f},
-    {Target::hercules, "hercules", "hercules", 720, 348, 1, ColourSet::oneBit, Dither::fs, 0.12f},
+    {Target::vesa, "vesa", "vesa", 640, 480, 8, ColourSet::dac18, Dither::atkinson, 0, 0},
+    {Target::vga, "vga", "vga", 320, 200, 8, ColourSet::dac18, Dither::atkinson, 0, 0},
+    {Target::vga16, "vga16", "vga", 640, 480, 4, ColourSet::dac18, Dither::fs, 0, 1.5f},
+    {Target::ega, "ega", "ega", 640, 350, 4, ColourSet::ega64, Dither::fs, 0.2f, 0},
+    {Target::cga, "cga", "cga", 640, 200, 1, ColourSet::oneBit, Dither::fs, 0.12f, 0},
+    {Target::hercules, "hercules", "hercules", 720, 348, 1, ColourSet::oneBit, Dither::fs, 0.12f,
+     0},
 };
 
 struct DitherName {

@@ -29,6 +29,7 @@ struct TargetMode {
     ColourSet colours;
     Dither bestDither;    // the dither that scores best on this screen
     float midtoneDamping; // how much of a mid-tone's carried error it leaves out (0 to 1)
+    float errorLimit;     // the carried error's most, in steps of the palette there (0: none)
 };
 
 // The mode of a target other than `none`.

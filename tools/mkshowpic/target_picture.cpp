@@ -27,7 +27,7 @@ std::optional<Reduced> reduceForTarget(const RgbaImage& image, const MakeOptions
     if (!palette) return std::nullopt;
     std::vector<uint8_t> indices =
         remapToPalette(shown, *palette, options.ditherKind.value_or(mode.bestDither),
-                       options.ditherStrength, mode.midtoneDamping);
+                       options.ditherStrength, mode.midtoneDamping, mode.errorLimit);
 
     Reduced out;
     for (std::size_t i = 0; i < palette->size(); ++i) {

@@ -2,10 +2,12 @@
 // to the screen as mkshowpic fits it, with all its colours), and the scores of a screenshot
 // against it.
 #include "platform/frontend/png_file.h"
+#include "tools/mkshowpic/colour_space.h"
 #include "tools/mkshowpic/fit.h"
 #include "tools/picture_file/file_io.h"
 #include "tools/picture_quality/quality.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,11 +16,12 @@ namespace {
 
 const char usage[] =
     "usage: picture_quality --reference=OUT.png [--target=NAME] [--fit=HOW] [--aspect=square]\n"
-    "                       IMAGE\n"
+    "                       [--grey] IMAGE\n"
     "       picture_quality REFERENCE.png SCREEN.png\n"
     "The first writes IMAGE fitted to the target's screen (default vesa) as mkshowpic fits\n"
-    "it, black borders, every colour kept; the second prints the screen's blurred PSNR (dB),\n"
-    "SSIM and brightness against the reference (%).\n";
+    "it, black borders, every colour kept (--grey: each pixel's luminance alone); the second\n"
+    "prints the screen's blurred PSNR (dB; the blurred light coded as sRGB), the same in\n"
+    "linear light, SSIM and brightness against the reference (%).\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "picture_quality: %s\n", message.c_str());
@@ -38,13 +41,24 @@ vpc::RgbImage rgbOf(const mkshowpic::RgbaImage& image) {
     return quality::rgbFromRgba(image.width, image.height, image.rgba);
 }
 
+// Each pixel its linear luminance, coded as sRGB grey: what a one-bit screen can aim at.
+void makeGrey(mkshowpic::RgbaImage& image) {
+    const auto& lin = mkshowpic::linearTable();
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        uint8_t* p = &image.rgba[i];
+        float light = mkshowpic::luminance({lin[p[0]], lin[p[1]], lin[p[2]]});
+        p[0] = p[1] = p[2] = uint8_t(std::lround(255 * mkshowpic::codedFromLinear(light)));
+    }
+}
+
 int writeReference(const std::string& out, const std::string& input,
-                   const mkshowpic::MakeOptions& options) {
+                   const mkshowpic::MakeOptions& options, bool grey) {
     std::string error;
     std::optional<mkshowpic::RgbaImage> image = load(input, error);
     if (!image) return fail(error);
     std::optional<mkshowpic::RgbaImage> screen = mkshowpic::fittedScreen(*image, options, error);
     if (!screen) return fail(error);
+    if (grey) makeGrey(*screen);
     if (!vpc::writePng(out, rgbOf(*screen), error)) return fail(error);
     return 0;
 }
@@ -54,6 +68,7 @@ int writeReference(const std::string& out, const std::string& input,
 int main(int argc, char** argv) {
     mkshowpic::MakeOptions options{.target = mkshowpic::Target::vesa};
     std::string reference;
+    bool grey = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -72,6 +87,8 @@ int main(int argc, char** argv) {
             std::optional<mkshowpic::Fit> fit = mkshowpic::fitNamed(*f);
             if (!fit || *fit == mkshowpic::Fit::none) return fail("--fit is contain or cover");
             options.fit = *fit;
+        } else if (a == "--grey") {
+            grey = true;
         } else if (a == "--aspect=square") {
             options.squarePixels = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -82,7 +99,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!reference.empty() && files.size() == 1)
-        return writeReference(reference, files[0], options);
+        return writeReference(reference, files[0], options, grey);
     if (!reference.empty() || files.size() != 2) {
         std::fputs(usage, stderr);
         return 64;
@@ -92,6 +109,6 @@ int main(int argc, char** argv) {
     if (a) b = load(files[1], error);
     if (!a || !b) return fail(error);
     quality::Scores s = quality::compare(rgbOf(*a), rgbOf(*b));
-    std::printf("%.2f %.4f %+.2f\n", s.blurredPsnr, s.ssim, s.brightness * 100);
+    std::printf("%.2f %.2f %.4f %+.2f\n", s.blurredPsnr, s.linearPsnr, s.ssim, s.brightness * 100);
     return 0;
 }

@@ -59,6 +59,12 @@ Plane planeOf(const vpc::RgbImage& image, int width, int height, int c) {
     return p;
 }
 
+double codedOf(double linear) {
+    if (linear <= 0) return 0;
+    if (linear >= 1) return 1;
+    return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
 Plane product(const Plane& a, const Plane& b) {
     Plane p = a;
     for (std::size_t i = 0; i < p.values.size(); ++i)
@@ -95,7 +101,7 @@ Scores compare(const vpc::RgbImage& reference, const vpc::RgbImage& screen) {
     int height = std::min(reference.height, screen.height);
     Scores s;
     if (width <= 0 || height <= 0) return s;
-    double squared = 0, refLight = 0, screenLight = 0;
+    double squared = 0, codedSquared = 0, refLight = 0, screenLight = 0;
     const double weights[3] = {0.2126, 0.7152, 0.0722};
     for (int c = 0; c < 3; ++c) {
         Plane a = planeOf(reference, width, height, c), b = planeOf(screen, width, height, c);
@@ -104,11 +110,21 @@ Scores compare(const vpc::RgbImage& reference, const vpc::RgbImage& screen) {
             screenLight += weights[c] * b.values[i];
         }
         Plane ba = blurred(a), bb = blurred(b);
-        for (std::size_t i = 0; i < a.values.size(); ++i)
-            squared += (ba.values[i] - bb.values[i]) * (ba.values[i] - bb.values[i]);
+        for (std::size_t i = 0; i < a.values.size(); ++i) {
+            double d = ba.values[i] - bb.values[i];
+            squared += d * d;
+            // The blurred light as the eye sees its steps: coded as sRGB, where a step in the
+            // shadows counts as much as one in the highlights that looks as large.
+            double e = codedOf(ba.values[i]) - codedOf(bb.values[i]);
+            codedSquared += e * e;
+        }
     }
-    double mse = squared / (3.0 * width * height);
-    s.blurredPsnr = mse > 0 ? 10 * std::log10(1 / mse) : 99;
+    auto psnrOf = [&](double sum) {
+        double mse = sum / (3.0 * width * height);
+        return mse > 0 ? 10 * std::log10(1 / mse) : 99;
+    };
+    s.blurredPsnr = psnrOf(codedSquared);
+    s.linearPsnr = psnrOf(squared);
     s.ssim = ssimOf(planeOf(reference, width, height, 3), planeOf(screen, width, height, 3));
     s.brightness = refLight > 0 ? screenLight / refLight - 1 : 0;
     return s;
