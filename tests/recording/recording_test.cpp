@@ -229,6 +229,10 @@ struct ShowpicCase {
     const char* machine;
 };
 
+void PrintTo(const ShowpicCase& c, std::ostream* out) {
+    *out << c.machine;
+}
+
 class ShowpicRecording : public ::testing::TestWithParam<ShowpicCase> {};
 
 // The viewer's picture faded in, held, faded out on Esc: every moment's frame is its shot.
