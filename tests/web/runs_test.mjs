@@ -200,7 +200,7 @@ if (group === "refusals") {
                                               speed: "max" });
     const state = await settle(page);
     assert.equal(state.status, 64);
-    assert.match(state.messages[0], /--machine=bogus: /);
+    assert.match(state.messages[0], /^machine=bogus: /);
     for (const machine of machines) assert.ok(state.messages[0].includes(machine), machine);
     assert.equal(await page.locator("#machine").inputValue(), "vesa");
     // Nothing of a picture: the canvas is black.
@@ -236,7 +236,7 @@ if (group === "refusals") {
       assert.notEqual(state.status, 0, what);
       assert.ok(state.messages.length >= 1 && state.messages.length <= 2,
                 `${what}: ${state.messages.length} lines: ${state.messages.join(" / ")}`);
-      assert.ok(state.messages.some(m => m.includes(value)), `${what}: names the value`);
+      assert.ok(state.messages[0].startsWith(`${what}: `), `${what}: ${state.messages[0]}`);
       for (const m of state.messages)
         assert.doesNotMatch(m, /usage|--headless|--stdin|SIGINT|window/i, what);
       assert.deepEqual(errors, []);

@@ -245,6 +245,19 @@ function refuseRun(reason) {
   setStatus(`nothing to run: ${reason}`);
 }
 
+// A refusal of a host option the page made of a URL value, said of that value: "shot=soon: the
+// time ..." for "showpic: --shot=soon:shot-soon.png: the time ...". Other messages as they are.
+function inUrlTerms(text, settings) {
+  const given = [["machine", settings.machine, settings.machine],
+                 ...["clock", "keys", "speed"].map(name => [name, settings[name], settings[name]]),
+                 ...settings.shots.map(t => ["shot", t, `${t}:shot-${t}.png`])];
+  for (const [name, value, option] of given) {
+    const said = `${settings.program}: --${name}=${option}: `;
+    if (value && text.startsWith(said)) return `${name}=${value}: ${text.slice(said.length)}`;
+  }
+  return text;
+}
+
 function urlRefusal(settings) {
   if (!programs.includes(settings.program))
     return `program=${settings.program}: the page runs ${programs.join(" or ")}`;
@@ -270,7 +283,7 @@ async function startRun(settings, freshPanels = true) {
       return {};
     },
     print: text => message(text),
-    printErr: text => message(text),
+    printErr: text => message(inUrlTerms(text, settings)),
   });
   if (run !== currentRun) return;
   module.FS.mkdir("/c");
