@@ -1,10 +1,13 @@
 // The page's runs from start to end, in Debian's Chromium, headless: every run shows its end
-// (the native --shot=exit picture, the status and the PC's last words), a new run keeps
-// nothing of the one before it, and the URL's values are refused in the page's own terms.
+// (the native --shot=exit picture, the status and the PC's first words), a new run keeps
+// nothing of the one before it, the URL's values are refused in the page's own terms, and
+// after one visit the page runs with the network off.
 //
-//   node runs_test.mjs NATIVE_BUILD_DIR PAGE_DIR GROUP     GROUP: ends, stale or refusals
+//   node runs_test.mjs NATIVE_BUILD_DIR PAGE_DIR GROUP
+//   GROUP: ends, stale, refusals or offline
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
@@ -105,6 +108,16 @@ async function dropFile(page, name, bytes) {
 }
 
 const query = page => new URL(page.url()).searchParams;
+
+// Polls `measure` until `done` holds of what it gives or the deadline passes; what it gave last.
+async function until(measure, done, timeout = waitMs) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await measure();
+    if (done(value) || Date.now() > end) return value;
+    await new Promise(resolve => setTimeout(resolve, 50));
+  }
+}
 
 if (group === "ends") {
   test("a run that ends at once shows the PC's words, its status and its name", async () => {
@@ -242,5 +255,99 @@ if (group === "refusals") {
       assert.deepEqual(errors, []);
       await page.close();
     }
+  });
+}
+
+// The service worker's version and files, as the build wrote them in.
+function workerOf(dir) {
+  const text = readFileSync(join(dir, "sw.js"), "utf8");
+  return { version: text.match(/^const version = "(\w+)";$/m)[1],
+           files: JSON.parse(text.match(/^const pageFiles = (\[.*\]);$/m)[1]), text };
+}
+
+// The page's first visit in `context`: its run paused at its shot, its worker active with the
+// files kept; the canvas then.
+async function firstVisit(context, url) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(waitMs);
+  await page.goto(url);
+  await page.waitForFunction(() => window.vpcTest.state === "paused");
+  await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+  return page;
+}
+
+async function cacheNames(page) {
+  return page.evaluate(() => caches.keys());
+}
+
+if (group === "offline") {
+  const demoQuery = "program=demo&clock=12:00:00&speed=max&shot=2";
+
+  test("the worker keeps every file the page loads, by a hash of them all", async () => {
+    const { version, files } = workerOf(pageDir);
+    const summary = files.map(name => `${name} ${createHash("sha256")
+        .update(readFileSync(join(pageDir, name))).digest("hex")}\n`).join("");
+    assert.equal(version, createHash("sha256").update(summary).digest("hex").slice(0, 16),
+                 "the version is the hash of the files as they are now");
+    for (const name of ["index.html", "page.js", "page.css", "ansi_screen.js", "vpc.js",
+                        "vpc.wasm", "cp437.fonts", "NIMREL.ANS", "SHOWPIC.EXE", "favicon.svg",
+                        "manifest.webmanifest"])
+      assert.ok(files.includes(name), name);
+    const manifest = JSON.parse(readFileSync(join(pageDir, "manifest.webmanifest"), "utf8"));
+    assert.ok(manifest.icons.some(icon => icon.src === "favicon.svg"));
+    assert.equal(manifest.start_url, "./");
+  });
+
+  test("after one visit the page loads and runs the demo with the network off", async () => {
+    const context = await browser.newContext(pageOptions);
+    const errors = [];
+    context.on("weberror", error => errors.push(error.error().message));
+    const online = await firstVisit(context, `${pageUrl}?${demoQuery}`);
+    const picture = await canvasPicture(online);
+    await online.close();
+    await context.setOffline(true);
+    const page = await context.newPage();
+    page.setDefaultTimeout(waitMs);
+    await page.goto(`${pageUrl}?${demoQuery}`);
+    const state = await settle(page);
+    assert.equal(state.state, "paused", state.messages.join(" / "));
+    assertSamePicture(await canvasPicture(page), picture, "the demo offline");
+    // A file the page never had is not there offline, and the page says so.
+    await page.goto(`${pageUrl}?program=showpic&picture=OTHER.EXE`);
+    await page.waitForFunction(() => window.vpcTest.state === "failed");
+    assert.match((await page.evaluate(() => window.vpcTest.messages))[0],
+                 /^picture=OTHER\.EXE: cannot load it/);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("a new build's files replace the kept ones", async () => {
+    // The page's folder as the build made it, then as a later build would: index.html
+    // changed, and so the worker's version.
+    const folder = join(work, "page");
+    cpSync(pageDir, folder, { recursive: true, preserveTimestamps: true });
+    const server = await serve(folder);
+    const context = await browser.newContext(pageOptions);
+    const page = await firstVisit(context, `${server.url}?${demoQuery}`);
+    const before = workerOf(folder);
+    assert.deepEqual(await cacheNames(page), [`vpc-page-${before.version}`]);
+    const html = readFileSync(join(folder, "index.html"), "utf8");
+    writeFileSync(join(folder, "index.html"),
+                  html.replace("<head>", `<head>\n<meta name="build" content="later">`));
+    const later = "0123456789abcdef";
+    writeFileSync(join(folder, "sw.js"), before.text.replace(before.version, later));
+    rmSync(join(folder, "sw.js.br"));
+    rmSync(join(folder, "sw.js.gz"));
+    // The next visit finds the new worker; once it is active only its cache is left.
+    await page.reload();
+    const names = await until(() => cacheNames(page),
+                              names => names.length === 1 && names[0] === `vpc-page-${later}`);
+    assert.deepEqual(names, [`vpc-page-${later}`]);
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => window.vpcTest.state === "paused");
+    assert.equal(await page.locator('meta[name="build"]').getAttribute("content"), "later");
+    await context.close();
+    server.server.close();
   });
 }

@@ -28,8 +28,9 @@ foreach(group server load browser)
 endforeach()
 
 # The page's runs from start to end (tests/web/runs_test.mjs): the end of a run that ends at
-# once, nothing kept of an older run, and the URL's values refused in one line.
-foreach(group ends stale refusals)
+# once, nothing kept of an older run, the URL's values refused in one line, and the page run
+# offline after one visit.
+foreach(group ends stale refusals offline)
   add_test(NAME web_runs_${group}
            COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/runs_test.mjs ${CMAKE_BINARY_DIR}
                    ${CMAKE_SOURCE_DIR}/build/web ${group})

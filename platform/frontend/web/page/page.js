@@ -537,7 +537,16 @@ document.addEventListener("drop", event => {
   else takePhoto(file);
 });
 
+// ---- offline: the service worker (sw.js) keeps the page's files after the first visit ------
+// A page the browser gives no worker (a file:// page, a private window) runs online only.
+function registerOffline() {
+  if (!("serviceWorker" in navigator)) return;
+  navigator.serviceWorker.register("sw.js").catch(error =>
+      console.warn(`The page will not run offline: ${error.message}`));
+}
+
 (async () => {
+  registerOffline();
   try {
     await loadShared();
   } catch (error) {
