@@ -3,6 +3,8 @@
 // the page to fetch.
 #include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/mkshowpic.h"
+#include "tools/mkshowpic/preview.h"
+#include "tools/picture_file/picture_file.h"
 
 #include <emscripten.h>
 
@@ -13,7 +15,7 @@ namespace {
 
 std::vector<uint8_t> made;
 std::string refusal;
-std::string machine; // the made picture's target's, or empty for none
+std::string machine; // the made picture's target's, or the one that shows it (none)
 
 } // namespace
 
@@ -48,6 +50,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vpcMakePicture(const uint8_t* rgba, int widt
     std::optional<std::vector<uint8_t>> bytes = mkshowpic::pictureFromPixels(image, args, refusal);
     if (!bytes) return 0;
     made = std::move(*bytes);
+    // A picture 1:1 has no target: shown where the viewer shows its size and colours.
+    if (machine.empty())
+        if (std::optional<picture::PictureFile> file = picture::readPictureFile(made, refusal))
+            machine = mkshowpic::previewMachineFor(file->header);
     return 1;
 }
 
@@ -59,7 +65,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vpcPictureSize() {
     return int(made.size());
 }
 
-// The machine that shows the picture made last: its target's, or "" for a picture 1:1.
+// The machine that shows the picture made last: its target's, or for a picture 1:1 the
+// one the viewer shows it on as it is (its size and colours).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* vpcPreviewMachine() {
     return machine.c_str();
 }

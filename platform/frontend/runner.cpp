@@ -140,8 +140,9 @@ int runHostedProgramWith(const HostedProgram& program, int argc, const char* con
          !driveCFrom(parsed.options, parsed.error)))
         parsed.ok = false;
     if (!parsed.ok) {
+        std::string usage = host.usageAfterErrors ? hostUsage(program.name, config, helpLines) : "";
         std::fprintf(stderr, "%s: %s\n%s", program.name.c_str(), parsed.error.c_str(),
-                     hostUsage(program.name, config, helpLines).c_str());
+                     usage.c_str());
         return usageExitCode;
     }
     const HostOptions& options = parsed.options;
@@ -227,6 +228,7 @@ int runHostedProgramWith(const HostedProgram& program, int argc, const char* con
     int status = runStep(*pc, program.entry).value_or(0);
     std::fflush(stdout);
     shots.onProgramEnd(pc->machine);
+    if (host.showEnd) host.showEnd(pc->machine);
     recording.stop(pc->machine.clock.nowNs());
     pc->machine.setFrontEnd(nullptr);
     return shots.failed() || recording.failed() ? shotFailedExitCode : status;

@@ -15,6 +15,7 @@
 
 namespace vpc {
 
+class Machine;
 class VirtualPc;
 struct FontSets;
 
@@ -49,6 +50,12 @@ struct RunnerHost {
     ShotSink* shots = nullptr;
     std::function<bool(FontSets&, std::string& error)> loadFonts;
     VideoEncoderFactory makeVideoEncoder;
+    // Bad options are said in one line, followed by the usage text unless the host takes
+    // its options from elsewhere (the web page's URL) and the usage would mislead.
+    bool usageAfterErrors = true;
+    // Called once the program has ended (after the --shot=exit shots), with the display as
+    // it stands: a host that shows only presented frames shows the last words too.
+    std::function<void(Machine&)> showEnd;
 };
 
 // A --shot or a recording that could not be saved: the run goes on, and ends with this

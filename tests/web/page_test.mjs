@@ -223,7 +223,9 @@ if (group === "showpic") {
                                { encoding: "utf8" });
       assert.equal(state.status, native.status, JSON.stringify(query));
       assert.equal(state.console, native.stdout, JSON.stringify(query));
-      assert.equal(state.messages[0] ?? "", native.stderr.split("\n")[0], JSON.stringify(query));
+      // Said of the URL's value ("keys=..."), not of the option ("showpic: --keys=...").
+      assert.equal(state.messages[0] ?? "", native.stderr.split("\n")[0].replace(/^showpic: --/, ""),
+                   JSON.stringify(query));
       assert.deepEqual(errors, []);
       await page.close();
     }

@@ -19,15 +19,17 @@ export const types = {
   ".css": "text/css; charset=utf-8", ".wasm": "application/wasm", ".png": "image/png",
   ".svg": "image/svg+xml", ".fonts": "application/octet-stream",
   ".exe": "application/octet-stream", ".ans": "application/octet-stream",
+  ".webmanifest": "application/manifest+json",
 };
 
 // What the page needs and nothing more: its own scripts, compiling its WebAssembly, its own
 // style sheet (the scripts set only CSSOM properties, never style attributes), fetches of
-// its own files and its icon. No frames, forms or base URL.
+// its own files and its icon, its manifest and its service worker. No frames, forms or base
+// URL.
 export const contentSecurityPolicy = [
   "default-src 'none'", "script-src 'self' 'wasm-unsafe-eval'", "style-src 'self'",
-  "connect-src 'self'", "img-src 'self'", "base-uri 'none'", "form-action 'none'",
-  "frame-ancestors 'none'",
+  "connect-src 'self'", "img-src 'self'", "manifest-src 'self'", "worker-src 'self'",
+  "base-uri 'none'", "form-action 'none'", "frame-ancestors 'none'",
 ].join("; ");
 
 const everyAnswer = {

@@ -26,3 +26,14 @@ foreach(group server load browser)
   set_tests_properties(web_server_${group} PROPERTIES FIXTURES_REQUIRED web_page
                        LABELS "browser;web-server" TIMEOUT 300)
 endforeach()
+
+# The page's runs from start to end (tests/web/runs_test.mjs): the end of a run that ends at
+# once, nothing kept of an older run, the URL's values refused in one line, and the page run
+# offline after one visit.
+foreach(group ends stale refusals offline)
+  add_test(NAME web_runs_${group}
+           COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/runs_test.mjs ${CMAKE_BINARY_DIR}
+                   ${CMAKE_SOURCE_DIR}/build/web ${group})
+  set_tests_properties(web_runs_${group} PROPERTIES FIXTURES_REQUIRED web_page LABELS browser
+                       TIMEOUT 300)
+endforeach()

@@ -15,10 +15,6 @@ namespace mkshowpic {
 
 namespace {
 
-bool fitsIn(const picture::PictureHeader& header, int width, int height) {
-    return header.width <= width && header.height <= height;
-}
-
 // The viewer's state is the program's own, and the machine interface is bound to one
 // machine at a time: one preview runs at a time.
 std::mutex previewing;
@@ -33,13 +29,6 @@ std::string oneLine(std::string text) {
 }
 
 } // namespace
-
-std::string previewMachineFor(const picture::PictureHeader& header) {
-    if (header.bitsPerPixel > 4) return fitsIn(header, 320, 200) ? "vga" : "vesa";
-    if (header.bitsPerPixel > 1) return fitsIn(header, 640, 350) ? "ega" : "vga";
-    if (fitsIn(header, 640, 200)) return "cga";
-    return fitsIn(header, 720, 348) ? "hercules" : "vga";
-}
 
 bool writePreview(std::span<const uint8_t> pictureFile, const std::string& machine,
                   const std::string& pngPath, std::string& error, bool& cannotWrite) {

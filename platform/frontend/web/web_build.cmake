@@ -1,6 +1,7 @@
 # The web page (the `web` preset: Debian's emscripten), into build/web/: index.html, page.js,
-# vpc.js and vpc.wasm (the virtual PC with the demo and the viewer), the glyph file, the
-# delivered picture and the epilogue's art file, each with its gzip and brotli copy (X.gz, X.br).
+# its manifest and service worker (sw.js), vpc.js and vpc.wasm (the virtual PC with the demo
+# and the viewer), the glyph file, the delivered picture and the epilogue's art file, each
+# with its gzip and brotli copy (X.gz, X.br).
 # One static page: no server code, no threads.
 #
 # The demo's reals are the software ones (WebAssembly has no x87). Runs end as on the
@@ -81,7 +82,7 @@ target_include_directories(imagequant SYSTEM PUBLIC ${VPC_IMAGEQUANT_DIR})
 vpc_carry_file(showpic_picture_file showpicViewer ${VPC_NATIVE_DIR}/dos/VIEWER.BIN)
 set(VPC_WEB_MKSHOWPIC_SOURCES)
 foreach(name mkshowpic reduce encoding fit lanczos target target_picture palette dither
-             option_words pixels_picture)
+             option_words pixels_picture preview_machine)
   list(APPEND VPC_WEB_MKSHOWPIC_SOURCES tools/mkshowpic/${name}.cpp)
 endforeach()
 add_library(mkshowpic_core STATIC ${VPC_WEB_MKSHOWPIC_SOURCES})
@@ -122,6 +123,23 @@ foreach(pair "${VPC_NATIVE_DIR}/cp437.fonts|cp437.fonts" "${VPC_NATIVE_DIR}/SHOW
                      COMMAND ${CMAKE_COMMAND} -E copy ${from} ${CMAKE_BINARY_DIR}/${name}
                      DEPENDS ${from} VERBATIM)
 endforeach()
+# The service worker that keeps the page's files for a visit with the network off: its cache
+# is named by a hash of the files, so a build that changes any of them makes a new worker.
+set(VPC_WEB_OFFLINE_DIR ${CMAKE_SOURCE_DIR}/platform/frontend/web/offline)
+set(VPC_WEB_CACHED vpc.js vpc.wasm)
+foreach(file ${VPC_WEB_FILES})
+  get_filename_component(name ${file} NAME)
+  list(APPEND VPC_WEB_CACHED ${name})
+endforeach()
+list(JOIN VPC_WEB_CACHED "|" VPC_WEB_CACHED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
+                   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${VPC_WEB_OFFLINE_DIR}/sw.js
+                           -DOUTPUT=${CMAKE_BINARY_DIR}/sw.js -DDIR=${CMAKE_BINARY_DIR}
+                           -DFILES=${VPC_WEB_CACHED} -P ${VPC_WEB_OFFLINE_DIR}/cache_version.cmake
+                   DEPENDS ${VPC_WEB_FILES} vpc ${VPC_WEB_OFFLINE_DIR}/sw.js
+                           ${VPC_WEB_OFFLINE_DIR}/cache_version.cmake VERBATIM)
+list(APPEND VPC_WEB_FILES ${CMAKE_BINARY_DIR}/sw.js)
+
 # Beside each file X its precompressed copies X.gz and X.br, at their best, for a server that
 # sends them by the request's Accept-Encoding (tests/web/serve.mjs does; so can a static host).
 # gzip keeps no name or time in the copy, so a build makes the same bytes again; the copy is

@@ -26,14 +26,18 @@ EM_JS(void, pageEnded, (int status), {
 });
 // clang-format on
 
+// The display as it stands, on the canvas (whether or not a retrace presented it).
+void drawDisplay(Machine& machine) {
+    if (!machine.hasDisplay()) return;
+    RgbImage image;
+    machine.display().render(image);
+    drawOnCanvas(image);
+}
+
 class CanvasShots : public ShotSink {
   public:
     bool save(Machine& machine, const std::string& path) override {
-        if (machine.hasDisplay()) {
-            RgbImage image;
-            machine.display().render(image);
-            drawOnCanvas(image);
-        }
+        drawDisplay(machine);
         pageShotReached(path.c_str(), double(machine.clock.nowNs()) / 1e9);
         return true;
     }
@@ -70,6 +74,9 @@ RunnerHost webRunnerHost() {
     host.console = [](std::string_view text) { pageConsole(text.data(), int(text.size())); };
     host.shots = &shots;
     host.loadFonts = loadPackedFonts;
+    // The page's URL gives the options, not a command line: its refusals need no usage text.
+    host.usageAfterErrors = false;
+    host.showEnd = drawDisplay;
     return host;
 }
 

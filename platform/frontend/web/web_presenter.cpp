@@ -15,9 +15,10 @@ namespace {
 constexpr double longestRunMs = 50;
 
 // clang-format off
-EM_JS(void, pageDrawRgba, (const uint8_t* rgba, int width, int height), {
+// `presented`: a frame the program's display presented (not a shot or the end's display).
+EM_JS(void, pageDrawRgba, (const uint8_t* rgba, int width, int height, int presented), {
     Module.vpcPage.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
-                        width, height);
+                        width, height, presented);
 });
 
 EM_JS(void, pageSetTitle, (const char* title), {
@@ -74,7 +75,7 @@ void WebPresenter::present(const RgbImage& frame) {
 
 void WebPresenter::draw() {
     if (drawn_) return;
-    pageDrawRgba(rgba_.data(), width_, height_);
+    pageDrawRgba(rgba_.data(), width_, height_, 1);
     drawn_ = true;
 }
 
@@ -98,7 +99,7 @@ void WebPresenter::handleEvents(uint64_t waitNs, PresenterEvents& events) {
 void drawOnCanvas(const RgbImage& image) {
     std::vector<uint8_t> rgba;
     toRgba(image, rgba);
-    pageDrawRgba(rgba.data(), image.width, image.height);
+    pageDrawRgba(rgba.data(), image.width, image.height, 0);
 }
 
 uint64_t WebHostClock::nowNs() {

@@ -32,7 +32,7 @@ class WebPresenter : public Presenter {
     double lastYieldMs_ = 0;
 };
 
-// Draws an image on the page's canvas at once (a screenshot's moment).
+// Draws an image on the page's canvas at once (a screenshot's moment, the end's display).
 void drawOnCanvas(const RgbImage& image);
 
 // performance.now(); a sleep yields to the browser until the next animation frame.

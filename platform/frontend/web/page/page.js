@@ -15,6 +15,7 @@
 
 const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
                   "hercules", "mda"];
+const programs = ["demo", "showpic"];
 const pictureNamePattern = /^[A-Za-z0-9_-][A-Za-z0-9._-]*$/;
 
 const elements = {};
@@ -132,8 +133,10 @@ canvas.addEventListener("mousedown", () => canvas.focus());
 // wakes again.
 function pageFor(run) {
   return {
-    draw(data, width, height) {
+    draw(data, width, height, presented) {
       if (run !== currentRun) return;
+      run.drawn = true;
+      if (presented) run.presented = true;
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
@@ -181,9 +184,7 @@ function pageFor(run) {
       });
     },
     ended(status) {
-      if (run !== currentRun) return;
-      Object.assign(hook, { state: "ended", status });
-      setStatus(`${run.program} ended with exit status ${status}`);
+      if (run === currentRun) showRunEnd(run, status);
     },
   };
 }
@@ -204,13 +205,76 @@ function commandLine(settings) {
   return args;
 }
 
+// ---- a run's start and end ------------------------------------------------------------------
+const pageTitle = document.title;
+const defaultMachine = "vesa";
+
+// A run's name, as the native window's title gives it, until the program gives its own.
+function runTitle(run) {
+  return `${run.program} on ${run.machine}`;
+}
+
+function clearCanvas() {
+  context.fillStyle = "#000";
+  context.fillRect(0, 0, canvas.width, canvas.height);
+}
+
+// The run's end as it stands: the canvas has the display's last state (web_host.cpp draws it);
+// one that drew nothing (refused before the PC started) leaves no older picture behind. A
+// run that failed says how it ended in Messages, with the first words the PC's console said
+// (the reason; a usage text may follow it there), or, if it said none and showed nothing,
+// with its status alone.
+function showRunEnd(run, status) {
+  Object.assign(hook, { state: "ended", status });
+  setStatus(`${runTitle(run)} ended with exit status ${status}`);
+  if (!run.drawn) clearCanvas();
+  if (status === 0) return;
+  const words = consoleScreen.text().find(line => line.trim())?.trim();
+  if (words) message(`${runTitle(run)} ended with exit status ${status}: ${words}`);
+  else if (!run.presented) message(`${runTitle(run)} ended with exit status ${status}`);
+}
+
+// A run the page refuses itself (its URL's values): said, and nothing of an older run kept.
+function refuseRun(reason) {
+  currentRun = null;
+  clearPanels();
+  message(reason);
+  clearCanvas();
+  document.title = pageTitle;
+  hook.state = "failed";
+  setStatus(`nothing to run: ${reason}`);
+}
+
+// A refusal of a host option the page made of a URL value, said of that value: "shot=soon: the
+// time ..." for "showpic: --shot=soon:shot-soon.png: the time ...". Other messages as they are.
+function inUrlTerms(text, settings) {
+  const given = [["machine", settings.machine, settings.machine],
+                 ...["clock", "keys", "speed"].map(name => [name, settings[name], settings[name]]),
+                 ...settings.shots.map(t => ["shot", t, `${t}:shot-${t}.png`])];
+  for (const [name, value, option] of given) {
+    const said = `${settings.program}: --${name}=${option}: `;
+    if (value && text.startsWith(said)) return `${name}=${value}: ${text.slice(said.length)}`;
+  }
+  return text;
+}
+
+function urlRefusal(settings) {
+  if (!programs.includes(settings.program))
+    return `program=${settings.program}: the page runs ${programs.join(" or ")}`;
+  return null;
+}
+
 async function startRun(settings, freshPanels = true) {
-  const run = { program: settings.program, keys: [] };
+  const run = { program: settings.program, machine: settings.machine || defaultMachine, keys: [],
+                drawn: false, presented: false };
   currentRun = run;
   if (freshPanels) clearPanels();
+  consoleScreen.reset();
+  hook.console = "";
   Object.assign(hook, { state: "running", shot: null, status: null, virtualSeconds: 0 });
   ++hook.runs;
-  setStatus(`${run.program} running`);
+  document.title = runTitle(run);
+  setStatus(`${runTitle(run)} running`);
   const module = await createVpc({
     vpcPage: pageFor(run),
     noInitialRun: true,
@@ -219,7 +283,7 @@ async function startRun(settings, freshPanels = true) {
       return {};
     },
     print: text => message(text),
-    printErr: text => message(text),
+    printErr: text => message(inUrlTerms(text, settings)),
   });
   if (run !== currentRun) return;
   module.FS.mkdir("/c");
@@ -237,7 +301,7 @@ function settingsFromUrl() {
   const query = new URLSearchParams(location.search);
   const shots = (query.get("shot") || "").split(",").filter(t => t);
   return {
-    program: query.get("program") === "showpic" ? "showpic" : "demo",
+    program: query.get("program") || "demo",
     machine: query.get("machine") || "",
     clock: query.get("clock") || "",
     keys: query.get("keys") || "",
@@ -266,9 +330,10 @@ async function withPicture(settings) {
   }
 }
 
+// The menus show only choices they have: a value the URL names wrongly leaves the default.
 function showSettings(settings) {
-  elements.program.value = settings.program;
-  elements.machine.value = settings.machine || "vesa";
+  elements.program.value = programs.includes(settings.program) ? settings.program : "demo";
+  elements.machine.value = machines.includes(settings.machine) ? settings.machine : defaultMachine;
   elements.args.value = settings.args;
 }
 
@@ -290,6 +355,16 @@ function remember(settings) {
   history.replaceState(null, "", `?${query}`);
 }
 
+// The last picture file of the user's own (chosen, dropped or converted): run again for a
+// machine chosen or Run while "a picture file of your own" is the program.
+let ownPicture = null;
+
+async function runChosen() {
+  if (elements.program.value === "picture" && ownPicture)
+    await runPictureBytes(ownPicture.name, ownPicture.bytes);
+  else await runFromControls();
+}
+
 async function runFromControls() {
   const settings = await withPicture(settingsFromControls());
   remember(settings);
@@ -306,8 +381,10 @@ async function runPictureFile(file) {
 
 async function runPictureBytes(name, bytes) {
   elements.program.value = "picture";
+  ownPicture = { name, bytes };
   const settings = { ...settingsFromControls(), program: "showpic", pictureName: name,
                      pictureBytes: bytes };
+  remember(settings);
   await startRun(settings, false);
   canvas.focus();
 }
@@ -406,14 +483,12 @@ async function takePhoto(file) {
 
 // ---- controls -------------------------------------------------------------------------------
 for (const name of machines) elements.machine.add(new Option(name, name));
-elements.run.addEventListener("click", runFromControls);
+elements.run.addEventListener("click", runChosen);
 elements.program.addEventListener("change", () => {
   if (elements.program.value === "picture") elements["picture-file"].click();
   else runFromControls();
 });
-elements.machine.addEventListener("change", () => {
-  if (elements.program.value !== "picture") runFromControls();
-});
+elements.machine.addEventListener("change", runChosen);
 elements["picture-file"].addEventListener("change", () => {
   const file = elements["picture-file"].files[0];
   if (file) runPictureFile(file);
@@ -462,7 +537,16 @@ document.addEventListener("drop", event => {
   else takePhoto(file);
 });
 
+// ---- offline: the service worker (sw.js) keeps the page's files after the first visit ------
+// A page the browser gives no worker (a file:// page, a private window) runs online only.
+function registerOffline() {
+  if (!("serviceWorker" in navigator)) return;
+  navigator.serviceWorker.register("sw.js").catch(error =>
+      console.warn(`The page will not run offline: ${error.message}`));
+}
+
 (async () => {
+  registerOffline();
   try {
     await loadShared();
   } catch (error) {
@@ -473,10 +557,14 @@ document.addEventListener("drop", event => {
   const settings = settingsFromUrl();
   showSettings(settings);
   fitCanvas();
+  const refusal = urlRefusal(settings);
+  if (refusal) {
+    refuseRun(refusal);
+    return;
+  }
   const ready = await withPicture(settings);
   if (!ready) {
-    hook.state = "failed";
-    setStatus("nothing to run");
+    refuseRun(hook.messages[0]);
     return;
   }
   await startRun(ready);
