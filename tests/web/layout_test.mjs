@@ -161,6 +161,10 @@ if (group === "screens") {
   });
 }
 
+// Two of the page's frames: what a key's handlers start has begun by then.
+const frames = page => page.evaluate(() => new Promise(
+    resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
 // Which element has the focus.
 const focused = page => page.evaluate(() => document.activeElement?.id ?? null);
 
@@ -213,7 +217,7 @@ if (group === "keys") {
       await page.keyboard.press("ArrowUp");
       assert.equal(await focused(page), id);
     }
-    await page.waitForTimeout(300);
+    await frames(page);
     assert.equal(await page.evaluate(() => window.vpcTest.runs), 1, "no run started");
     // Run starts one, with what the menus show.
     await page.locator("#machine").focus();
@@ -292,9 +296,10 @@ if (group === "touch") {
     const { page, close } = await openPage(desktop, { program: "showpic", machine: "vga" });
     await page.waitForFunction(() => document.title.includes(" - "));
     assert.equal(await page.locator("#touch-keys").isVisible(), false);
+    // A Space from the click would come before the "q" and end showpic with 32.
     await page.locator("#screen").click();
-    await page.waitForTimeout(300);
-    assert.equal(await page.evaluate(() => window.vpcTest.state), "running");
+    await page.keyboard.press("q");
+    assert.equal((await settle(page)).status, "q".charCodeAt(0));
     await close();
   });
 }
