@@ -227,6 +227,16 @@ if (group === "keys") {
     await page.keyboard.press("Enter");
     await settle(page, 2);
     assert.match(await page.title(), new RegExp(`^demo on ${machine}`));
+    // "A picture file of your own", chosen by keys: Run asks for the file first.
+    await page.locator("#program").focus();
+    await page.keyboard.press("End");
+    assert.equal(await page.locator("#program").inputValue(), "picture");
+    const chooser = page.waitForEvent("filechooser");
+    await page.locator("#run").focus();
+    await page.keyboard.press("Enter");
+    await chooser;
+    await frames(page);
+    assert.equal(await page.evaluate(() => window.vpcTest.runs), 2, "no run before the file");
     assert.deepEqual(errors, []);
     await close();
   });

@@ -198,6 +198,12 @@ function trackChoosing(select) {
 }
 const chosenByPointer = select => !choosingByKeys.has(select);
 
+// Run: with "a picture file of your own" chosen (by keys, say), first the file to show.
+function runOrChoosePicture() {
+  if (elements.program.value === "picture") elements["picture-file"].click();
+  else runFromControls();
+}
+
 // ---- touch screens: a tap on the screen is Space; a row of keys and the device's keyboard --
 const touchScreen = () => matchMedia("(pointer: coarse)").matches || "ontouchstart" in window;
 
@@ -507,7 +513,7 @@ async function takePhoto(file) {
 
 // ---- controls -------------------------------------------------------------------------------
 for (const name of machines) elements.machine.add(new Option(name, name));
-elements.run.addEventListener("click", runFromControls);
+elements.run.addEventListener("click", runOrChoosePicture);
 trackChoosing(elements.program);
 trackChoosing(elements.machine);
 elements.program.addEventListener("change", () => {
