@@ -454,7 +454,11 @@ if (group === "page") {
     const largest = (s, aspect) => Math.floor(Math.min((s.roomWidth - 8) / s.width,
                                                        (s.roomHeight - 40) /
                                                            (aspect ? s.width * 3 / 4 : s.height)));
+    // 4:3 by default, as the desktop window shows it; square pixels on request.
     let s = await size();
+    assert.equal(s.shownHeight * 4, s.shownWidth * 3, "4:3");
+    await page.locator("#aspect").uncheck();
+    s = await size();
     const scale = largest(s, false);
     assert.ok(scale >= 2, `room ${s.roomWidth} x ${s.roomHeight}`);
     assert.deepEqual([s.shownWidth, s.shownHeight], [s.width * scale, s.height * scale],

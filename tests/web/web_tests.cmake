@@ -37,3 +37,13 @@ foreach(group ends stale refusals offline)
   set_tests_properties(web_runs_${group} PROPERTIES FIXTURES_REQUIRED web_page LABELS browser
                        TIMEOUT 300)
 endforeach()
+
+# The page's layout at the sizes of phones, tablets and desktops, its keys and its touch
+# screen (tests/web/layout_test.mjs).
+foreach(group screens keys touch)
+  add_test(NAME web_layout_${group}
+           COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/layout_test.mjs ${CMAKE_SOURCE_DIR}/build/web
+                   ${group})
+  set_tests_properties(web_layout_${group} PROPERTIES FIXTURES_REQUIRED web_page LABELS browser
+                       TIMEOUT 300)
+endforeach()

@@ -73,17 +73,45 @@ function setStatus(text) {
 }
 
 // ---- the picture's size on the page ---------------------------------------------------------
+// As the desktop window shows it: 4:3 (the picture's width by three quarters of it) when
+// the aspect correction is on, at the largest whole scale that fits the room, or shrunk with
+// its proportions when not even one does (a phone). The room is the screen area's, or on
+// narrow screens, where the area is as tall as its content, the viewport's height.
+function screenRoom() {
+  const area = elements["screen-area"];
+  const stacked = getComputedStyle(area.parentElement).flexDirection === "column";
+  const height = stacked && document.fullscreenElement !== area ? window.innerHeight
+                                                               : area.clientHeight;
+  return { width: area.clientWidth - 8, height: height - belowScreenHeight() };
+}
+
+// What the area shows under the canvas (the hint, the touch keys) and the canvas's border.
+function belowScreenHeight() {
+  let below = 4;
+  for (const id of ["focus-hint", "touch-keys"]) {
+    const element = document.getElementById(id);
+    if (element.offsetParent === null) continue;
+    const style = getComputedStyle(element);
+    below += element.offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+  }
+  return Math.max(40, Math.ceil(below));
+}
+
+// The largest scale of `width` x `height` in `room`: whole when one fits, else fractional.
+function largestScale(width, height, room) {
+  const fraction = Math.min(room.width / width, room.height / height);
+  return fraction >= 1 ? Math.floor(fraction) : Math.max(fraction, 0.05);
+}
+
 function fitCanvas() {
   const width = canvas.width, height = canvas.height;
   const shownHeight = elements.aspect.checked ? width * 3 / 4 : height;
-  const area = elements["screen-area"];
-  const roomWidth = area.clientWidth - 8, roomHeight = area.clientHeight - 40;
-  const fits = Math.max(1, Math.floor(Math.min(roomWidth / width, roomHeight / shownHeight)));
-  const largest = Math.max(1, fits);
-  refreshScaleChoices(largest);
+  const largest = largestScale(width, shownHeight, screenRoom());
+  refreshScaleChoices(Math.max(1, Math.floor(largest)));
   const chosen = elements.scale.value === "fit" ? largest : Number(elements.scale.value);
-  canvas.style.width = `${width * chosen}px`;
-  canvas.style.height = `${shownHeight * chosen}px`;
+  canvas.style.width = `${Math.floor(width * chosen)}px`;
+  canvas.style.height = `${Math.floor(shownHeight * chosen)}px`;
+  labelScreen();
 }
 
 function refreshScaleChoices(largest) {
@@ -119,13 +147,93 @@ function keyName(event) {
 
 let currentRun = null;
 
-canvas.addEventListener("keydown", event => {
+// A key for the running program, from the keyboard, a tap or the touch keys.
+function sendKey(name) {
+  if (currentRun) currentRun.keys.push(name);
+}
+
+// Ctrl+Alt+Esc, which DOS programs have no use for, gives the keys back to the page: while
+// the canvas keeps the focus after it, Tab and Shift+Tab move on as anywhere on the page.
+// The keys go to the PC again once the canvas is focused anew.
+const releaseChord = event => event.key === "Escape" && event.ctrlKey && event.altKey;
+
+function setKeysReleased(released) {
+  canvas.classList.toggle("released", released);
+}
+
+function onScreenKey(event) {
+  if (releaseChord(event)) {
+    event.preventDefault();
+    setKeysReleased(true);
+    return;
+  }
+  if (canvas.classList.contains("released")) return;
   const name = keyName(event);
   if (name === null || !currentRun) return;
   event.preventDefault();
-  currentRun.keys.push(name);
+  sendKey(name);
+}
+
+canvas.addEventListener("keydown", onScreenKey);
+canvas.addEventListener("focus", () => setKeysReleased(false));
+canvas.addEventListener("mousedown", () => {
+  setKeysReleased(false);
+  canvas.focus();
 });
-canvas.addEventListener("mousedown", () => canvas.focus());
+
+// The canvas's name for assistive technology: the program, its machine and its mode, as the
+// program titles its screen.
+function labelScreen() {
+  canvas.setAttribute("aria-label", `The PC's screen: ${document.title} ` +
+                                    `(${canvas.width} x ${canvas.height} pixels)`);
+}
+new MutationObserver(labelScreen).observe(document.querySelector("title"),
+                                          { childList: true, characterData: true, subtree: true });
+
+// A menu changed by its keys (arrows, letters) only shows the choice: a run starts on Run.
+// A choice made with the pointer starts one at once.
+const choosingByKeys = new WeakSet();
+function trackChoosing(select) {
+  select.addEventListener("keydown", () => choosingByKeys.add(select));
+  select.addEventListener("pointerdown", () => choosingByKeys.delete(select));
+}
+const chosenByPointer = select => !choosingByKeys.has(select);
+
+// Run: with "a picture file of your own" chosen and none given yet (by keys, say), first the
+// file to show.
+function runOrChoosePicture() {
+  if (elements.program.value === "picture" && !ownPicture) elements["picture-file"].click();
+  else runChosen();
+}
+
+// ---- touch screens: a tap on the screen is Space; a row of keys and the device's keyboard --
+const touchScreen = () => matchMedia("(pointer: coarse)").matches || "ontouchstart" in window;
+
+function setUpTouch() {
+  if (!touchScreen()) return;
+  const row = document.getElementById("touch-keys");
+  const typing = document.getElementById("touch-input");
+  row.hidden = false;
+  canvas.addEventListener("pointerdown", event => {
+    if (event.pointerType === "touch") sendKey("Space");
+  });
+  for (const button of row.querySelectorAll("button[data-key]"))
+    button.addEventListener("click", () => sendKey(button.dataset.key));
+  document.getElementById("touch-typing").addEventListener("click", () => typing.focus());
+  // The device's keyboard types characters (input), and Enter and Backspace (keydown).
+  typing.addEventListener("input", () => {
+    for (const character of typing.value)
+      if (character >= " " && character <= "~") sendKey(character === " " ? "Space" : character);
+    typing.value = "";
+  });
+  typing.addEventListener("keydown", event => {
+    const name = { Enter: "Enter", Backspace: "Backspace", Escape: "Esc" }[event.key];
+    if (!name) return;
+    event.preventDefault();
+    sendKey(name);
+  });
+  fitCanvas();
+}
 
 // ---- a run ----------------------------------------------------------------------------------
 // What the page of a run gives the virtual PC (platform/frontend/web/web_presenter.cpp and
@@ -483,12 +591,18 @@ async function takePhoto(file) {
 
 // ---- controls -------------------------------------------------------------------------------
 for (const name of machines) elements.machine.add(new Option(name, name));
-elements.run.addEventListener("click", runChosen);
+elements.run.addEventListener("click", runOrChoosePicture);
+trackChoosing(elements.program);
+trackChoosing(elements.machine);
 elements.program.addEventListener("change", () => {
+  if (!chosenByPointer(elements.program)) return;
   if (elements.program.value === "picture") elements["picture-file"].click();
   else runFromControls();
 });
-elements.machine.addEventListener("change", runChosen);
+elements.machine.addEventListener("change", () => {
+  if (chosenByPointer(elements.machine) && (elements.program.value !== "picture" || ownPicture))
+    runChosen();
+});
 elements["picture-file"].addEventListener("change", () => {
   const file = elements["picture-file"].files[0];
   if (file) runPictureFile(file);
@@ -496,6 +610,7 @@ elements["picture-file"].addEventListener("change", () => {
 elements.scale.addEventListener("change", fitCanvas);
 elements.aspect.addEventListener("change", fitCanvas);
 window.addEventListener("resize", fitCanvas);
+setUpTouch();
 document.addEventListener("fullscreenchange", fitCanvas);
 elements.fullscreen.addEventListener("click", () => {
   if (document.fullscreenElement) document.exitFullscreen();
