@@ -7,26 +7,17 @@ import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
+import { contextOptions, launchBrowser, screenSize as desktop, waitMs } from "./browser_setup.mjs";
 import { serve } from "./serve.mjs";
 
 const [pageDir, group] = [resolve(process.argv[2]), process.argv[3]];
-// Each context sets the screen it is shown on: its size, one device pixel a CSS pixel,
-// English, UTC; phones and tablets as touch screens.
-const desktop = { width: 1280, height: 900 };
-const contextOptions = (size, touch = false) => ({
-  viewport: size, screen: size, deviceScaleFactor: 1, locale: "en-US", timezoneId: "UTC",
-  hasTouch: touch, isMobile: touch,
-});
-const waitMs = 120000;
+// Each context sets the screen it is shown on (contextOptions): its size, phones and tablets
+// as touch screens.
 
 let browser, pageUrl;
 before(async () => {
   pageUrl = (await serve(pageDir)).url;
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", `--screen-info={${desktop.width}x${desktop.height}}`],
-  });
+  browser = await launchBrowser();
 });
 after(async () => browser?.close());
 

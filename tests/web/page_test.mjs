@@ -9,35 +9,18 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
+import { launchBrowser, machines, pageOptions, screenSize, waitMs } from "./browser_setup.mjs";
 import { readPng, writePng } from "./png.mjs";
 import { serve } from "./serve.mjs";
 
 const [nativeDir, pageDir, group] = process.argv.slice(2).map((a, i) => i < 2 ? resolve(a) : a);
 const sourceDir = resolve(import.meta.dirname, "../..");
 const work = mkdtempSync(join(tmpdir(), "vpc-page-"));
-const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
-                  "hercules", "mda"];
-
-// What the page is shown on, set rather than left to the browser's defaults (headless
-// Chromium's screen is 800 x 600): a screen of 1280 x 900 at one device pixel a CSS pixel, the
-// window as large as it, so that full screen is that screen; English, UTC. The page's own
-// drawing uses no system fonts; the controls' layout does, and the tests measure it.
-const screenSize = { width: 1280, height: 900 };
-const pageOptions = { viewport: screenSize, screen: screenSize, deviceScaleFactor: 1,
-                      locale: "en-US", timezoneId: "UTC" };
-// Deadlines for the page's work, generous: a loaded machine slows it many times over.
-const waitMs = 120000;
 
 let browser, pageUrl;
 before(async () => {
   pageUrl = (await serve(pageDir)).url;
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu",
-           `--screen-info={${screenSize.width}x${screenSize.height}}`,
-           `--window-size=${screenSize.width},${screenSize.height}`],
-  });
+  browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();

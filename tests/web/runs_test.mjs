@@ -12,31 +12,17 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
+import { launchBrowser, machines, pageOptions, waitMs } from "./browser_setup.mjs";
 import { readPng, writePng } from "./png.mjs";
 import { serve } from "./serve.mjs";
 
 const [nativeDir, pageDir, group] = process.argv.slice(2).map((a, i) => i < 2 ? resolve(a) : a);
 const work = mkdtempSync(join(tmpdir(), "vpc-runs-"));
-const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
-                  "hercules", "mda"];
-
-// The browser set as page_test.mjs sets it: 1280 x 900 at one device pixel a CSS pixel,
-// English, UTC.
-const screenSize = { width: 1280, height: 900 };
-const pageOptions = { viewport: screenSize, screen: screenSize, deviceScaleFactor: 1,
-                      locale: "en-US", timezoneId: "UTC" };
-const waitMs = 120000;
 
 let browser, pageUrl;
 before(async () => {
   pageUrl = (await serve(pageDir)).url;
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu",
-           `--screen-info={${screenSize.width}x${screenSize.height}}`,
-           `--window-size=${screenSize.width},${screenSize.height}`],
-  });
+  browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();
