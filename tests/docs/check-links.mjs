@@ -1,0 +1,134 @@
+#!/usr/bin/env node
+// check-links ROOT FILE.md...: every relative link and image in the given Markdown files
+// (Markdown links, HTML src= and href=) names a file or directory inside ROOT, every
+// #fragment one of the target guide's headings, and every image has alt text. Links in
+// code blocks and code spans are text, not links. Exit 0 when all hold, 1 naming each that
+// does not, 2 on a bad command line, 77 (skipped) when only files another branch brings are
+// missing (they are listed below and named).
+import { existsSync, readFileSync, realpathSync, statSync } from "node:fs";
+import { dirname, relative, resolve } from "node:path";
+
+// The pictures a script makes into docs/images/ and the design guide, written beside these
+// guides: until they are in the tree the check is skipped, naming them.
+const broughtByMerge = [
+  "docs/design.md",
+  "docs/images/demo-show.gif",
+  "docs/images/demo-show.png",
+  "docs/images/demo-epilogue.png",
+  "docs/images/showpic-vesa.png",
+  "docs/images/showpic-ega.png",
+  "docs/images/showpic-cga.png",
+  "docs/images/showpic-hercules.png",
+  "docs/images/photo-source.png",
+  "docs/images/photo-ega.png",
+  "docs/images/web-page.png",
+];
+
+// The lines outside fenced code blocks (numbers kept: a fenced line is empty).
+function unfencedLines(text) {
+  let fenced = false;
+  return text.split("\n").map((line) => {
+    if (/^\s*```/.test(line)) {
+      fenced = !fenced;
+      return "";
+    }
+    return fenced ? "" : line;
+  });
+}
+
+// The same with code spans emptied: what may hold links.
+function proseLines(text) {
+  return unfencedLines(text).map((line) => line.replace(/`[^`]*`/g, "``"));
+}
+
+// GitHub's anchor of a heading: lower case, punctuation dropped, spaces made hyphens.
+function anchorOf(heading) {
+  return heading
+    .trim()
+    .toLowerCase()
+    .replace(/[^\p{L}\p{N} _-]/gu, "")
+    .replace(/ /g, "-");
+}
+
+function anchorsOf(file) {
+  const anchors = new Set();
+  for (const line of unfencedLines(readFileSync(file, "utf8"))) {
+    const heading = /^#{1,6}\s+(.*)$/.exec(line);
+    if (heading) anchors.add(anchorOf(heading[1]));
+  }
+  return anchors;
+}
+
+// Every link of a line: {target, image, alt}.
+function linksOf(line) {
+  const links = [];
+  for (const m of line.matchAll(/(!?)\[([^\]]*)\]\(([^)\s]+)(?:\s+"[^"]*")?\)/g))
+    links.push({ target: m[3], image: m[1] === "!", alt: m[2] });
+  for (const m of line.matchAll(/<img\b[^>]*>/gi)) {
+    const src = /\ssrc="([^"]*)"/i.exec(m[0]);
+    const alt = /\salt="([^"]*)"/i.exec(m[0]);
+    links.push({ target: src ? src[1] : "", image: true, alt: alt ? alt[1] : "" });
+  }
+  for (const m of line.matchAll(/<a\b[^>]*\shref="([^"]*)"/gi))
+    links.push({ target: m[1], image: false, alt: "" });
+  return links;
+}
+
+function isExternal(target) {
+  return /^[a-z][a-z0-9+.-]*:/i.test(target);
+}
+
+// What is wrong with one link, or "" when it holds; missing files another branch brings
+// go to `waiting`.
+function problemOf(root, file, link, waiting) {
+  if (link.image && !link.alt.trim()) return `the image ${link.target || "(no src)"} has no alt text`;
+  if (!link.target) return "a link with no target";
+  if (isExternal(link.target)) return "";
+  const [path, fragment] = link.target.split("#", 2);
+  const target = path ? resolve(dirname(file), decodeURIComponent(path)) : file;
+  const inTree = relative(root, target);
+  if (inTree.startsWith("..")) return `${link.target} leaves the tree`;
+  if (!existsSync(target)) {
+    if (broughtByMerge.includes(inTree)) {
+      waiting.add(inTree);
+      return "";
+    }
+    return `${link.target}: no such file`;
+  }
+  if (relative(root, realpathSync(target)).startsWith("..")) return `${link.target} leaves the tree`;
+  if (fragment === undefined) return "";
+  if (!statSync(target).isFile() || !target.endsWith(".md")) return `${link.target}: a fragment of a file that is no guide`;
+  return anchorsOf(target).has(fragment) ? "" : `${link.target}: no such heading`;
+}
+
+function main(args) {
+  if (args.length < 2) {
+    console.error("usage: check-links ROOT FILE.md...");
+    return 2;
+  }
+  const root = realpathSync(args[0]);
+  const problems = [];
+  const waiting = new Set();
+  for (const name of args.slice(1)) {
+    const file = resolve(root, name);
+    if (!existsSync(file)) {
+      problems.push(`${name}: no such file`);
+      continue;
+    }
+    proseLines(readFileSync(file, "utf8")).forEach((line, index) => {
+      for (const link of linksOf(line)) {
+        const problem = problemOf(root, file, link, waiting);
+        if (problem) problems.push(`${relative(root, file)}:${index + 1}: ${problem}`);
+      }
+    });
+  }
+  for (const problem of problems) console.error(problem);
+  if (problems.length) return 1;
+  if (waiting.size) {
+    console.log(`skipped: linked, not yet in the tree: ${[...waiting].sort().join(", ")}`);
+    return 77;
+  }
+  return 0;
+}
+
+process.exitCode = main(process.argv.slice(2));
