@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // check-links ROOT FILE.md...: every relative link and image in the given Markdown files
 // (Markdown links, HTML src= and href=) names a file or directory inside ROOT, every
-// #fragment one of the target guide's headings, and every image has alt text. Links in
-// code blocks and code spans are text, not links. Exit 0 when all hold, 1 naming each that
+// #fragment one of the target guide's headings, every image has alt text, and every path of
+// the tree named in code (`tools/mkshowpic/sniff.cpp`, a command's `scripts/run-web`) is
+// there. Links in code blocks and code spans are text, not links. Exit 0 when all hold, 1 naming each that
 // does not, 2 on a bad command line, 77 (skipped) when only files another branch brings are
 // missing (they are listed below and named).
 import { existsSync, readFileSync, realpathSync, statSync } from "node:fs";
@@ -39,6 +40,27 @@ function unfencedLines(text) {
 // The same with code spans emptied: what may hold links.
 function proseLines(text) {
   return unfencedLines(text).map((line) => line.replace(/`[^`]*`/g, "``"));
+}
+
+// The tree's own paths named in code (spans and fenced blocks): words that begin with one of
+// the tree's top directories. Placeholders (`DIR`, `*`, `X.gz`, ...) are left alone.
+const topDirectories = "bench|cmake|demo|dist|docs|fuzz|man|platform|programs|scripts|showpic|tests|tools";
+const treePath = new RegExp(`^(?:${topDirectories})/[a-z0-9_./-]*$`);
+
+function codeWordsOf(text) {
+  const words = [];
+  let fenced = false;
+  text.split("\n").forEach((line, index) => {
+    if (/^\s*```/.test(line)) {
+      fenced = !fenced;
+      return;
+    }
+    const code = fenced ? [line] : [...line.matchAll(/`([^`]*)`/g)].map((m) => m[1]);
+    for (const part of code)
+      for (const word of part.split(/[\s=(),;:'"]+/))
+        if (treePath.test(word)) words.push({ word, line: index + 1 });
+  });
+  return words;
 }
 
 // GitHub's anchor of a heading: lower case, punctuation dropped, spaces made hyphens.
@@ -115,12 +137,16 @@ function main(args) {
       problems.push(`${name}: no such file`);
       continue;
     }
-    proseLines(readFileSync(file, "utf8")).forEach((line, index) => {
+    const text = readFileSync(file, "utf8");
+    proseLines(text).forEach((line, index) => {
       for (const link of linksOf(line)) {
         const problem = problemOf(root, file, link, waiting);
         if (problem) problems.push(`${relative(root, file)}:${index + 1}: ${problem}`);
       }
     });
+    for (const { word, line } of codeWordsOf(text))
+      if (!existsSync(resolve(root, word)) && !broughtByMerge.includes(word))
+        problems.push(`${relative(root, file)}:${line}: ${word}: no such file in the tree`);
   }
   for (const problem of problems) console.error(problem);
   if (problems.length) return 1;
