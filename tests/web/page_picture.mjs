@@ -92,11 +92,26 @@ function findScreen(shown, screen) {
   return null;
 }
 
+// An image as RGB, or a line saying why it cannot be read and status 65.
+function readPicture(path) {
+  try {
+    return readPng(readFileSync(path));
+  } catch (error) {
+    console.error(`page_picture.mjs: ${path}: ${error.message} (8-bit RGB or RGBA PNG files only)`);
+    process.exit(65);
+  }
+}
+
 const [mode, ...args] = process.argv.slice(2);
 if (mode === "shot" && args.length === 3) {
-  await shoot(...args);
+  try {
+    await shoot(...args);
+  } catch (error) {
+    console.error(`page_picture.mjs: ${error.message}`);
+    process.exit(1);
+  }
 } else if (mode === "check" && args.length === 2) {
-  const [shown, screen] = args.map(path => readPng(readFileSync(path)));
+  const [shown, screen] = args.map(readPicture);
   const found = findScreen(shown, screen);
   if (!found) {
     console.error(`${args[0]}: its canvas does not show ${args[1]} at a whole 4:3 scale`);
