@@ -105,23 +105,27 @@ class ScreenRecorder {
     this.#state = "recording";
     recorder.start();
     this.#startMs = performance.now();
-    this.#takeFrame(this.#startMs);
+    this.#lastFrameMs = -Infinity;
+    this.#takeFrame();
     this.#showRecording(0);
     requestAnimationFrame(now => this.#onFrame(now));
   }
 
   #onFrame(now) {
     if (this.#state !== "recording") return;
-    if (now - this.#lastFrameMs >= ScreenRecorder.#minFrameGapMs) this.#takeFrame(now);
-    const seconds = Math.floor((now - this.#startMs) / 1000);
+    if (now - this.#lastFrameMs >= ScreenRecorder.#minFrameGapMs) {
+      this.#takeFrame();
+      this.#lastFrameMs = now;
+    }
+    // A frame's time is when its rendering began, which can be before the press.
+    const seconds = Math.max(0, Math.floor((now - this.#startMs) / 1000));
     if (seconds !== this.#shownSeconds) this.#showRecording(seconds);
     requestAnimationFrame(next => this.#onFrame(next));
   }
 
-  #takeFrame(now) {
+  #takeFrame() {
     this.#copyContext.drawImage(this.#screen, 0, 0, this.#copy.width, this.#copy.height);
     this.#track.requestFrame();
-    this.#lastFrameMs = now;
   }
 
   // The screen as it stands now is the last frame; the stream takes it at the page's next
@@ -129,7 +133,7 @@ class ScreenRecorder {
   #stop() {
     if (this.#state !== "recording") return;
     this.#state = "stopping";
-    this.#takeFrame(performance.now());
+    this.#takeFrame();
     this.#showIdle();
     let stopped = false;
     const stop = () => {
