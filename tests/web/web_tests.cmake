@@ -47,3 +47,14 @@ foreach(group screens keys touch)
   set_tests_properties(web_layout_${group} PROPERTIES FIXTURES_REQUIRED web_page LABELS browser
                        TIMEOUT 300)
 endforeach()
+
+# The page's Record button (tests/web/record_test.mjs): pressed by the pointer and the keys,
+# stopped by a press and by the run's end, the WebM read back by ffprobe (Debian's ffmpeg);
+# the button disabled where the browser cannot record.
+foreach(group presses still unsupported)
+  add_test(NAME web_record_${group}
+           COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/record_test.mjs ${CMAKE_SOURCE_DIR}/build/web
+                   ${group})
+  set_tests_properties(web_record_${group} PROPERTIES FIXTURES_REQUIRED web_page LABELS browser
+                       TIMEOUT 300)
+endforeach()

@@ -334,6 +334,7 @@ function clearCanvas() {
 // with its status alone.
 function showRunEnd(run, status) {
   Object.assign(hook, { state: "ended", status });
+  recorder.runEnded();
   setStatus(`${runTitle(run)} ended with exit status ${status}`);
   if (!run.drawn) clearCanvas();
   if (status === 0) return;
@@ -628,6 +629,12 @@ elements.screenshot.addEventListener("click", () => {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }, "image/png");
 });
+
+// The Record button (record.js): the screen as a WebM video, until a second press or the
+// run's end.
+const recorder = new ScreenRecorder({ button: document.getElementById("record"),
+                                      link: document.getElementById("recording"),
+                                      screen: canvas, report: message });
 
 elements.photo.addEventListener("click", () => elements["photo-file"].click());
 elements["photo-file"].addEventListener("change", () => {
