@@ -1,17 +1,17 @@
 // The viewer's drawing and fades on the host: the delivered picture drawn into the VESA
 // machine's banked 640 x 480 mode beside a plain copy of its 307200 bytes, a run-length
 // picture of the same size decoded into that mode, and the 256 steps of a fade.
+#include "hosted_viewer/showpic_program.h"
+#include "picture/picture_file.h"
 #include "platform/fonts/font_sets.h"
 #include "platform/hosted/binding.h"
 #include "platform/hosted/virtual_pc.h"
-#include "programs/showpic_program.h"
 #include "showpic/adapters.h"
 #include "showpic/fades.h"
 #include "showpic/modes.h"
 #include "showpic/options.h"
 #include "showpic/picture.h"
 #include "showpic/render.h"
-#include "tools/picture_file/picture_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The picture file's reader: any bytes are refused with a reason or read into parts that the
 // writer lays out again into a file the reader takes back with the same parts.
-#include "tools/picture_file/picture_file.h"
+#include "picture/picture_file.h"
 
 #include <cstdio>
 #include <cstdlib>

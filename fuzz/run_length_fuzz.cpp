@@ -2,7 +2,7 @@
 // any line encoded decodes back to itself; whole stored pictures of any header decode or are
 // refused.
 #include "fuzz/fuzz_pc.h"
-#include "tools/picture_file/picture_file.h"
+#include "picture/picture_file.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,12 +2,12 @@
 // program segment prefix, ends in settings of their ranges or in a normal end through DOS,
 // and never reads a byte of the PSP after the tail's closing CR.
 #include "fuzz/fuzz_pc.h"
+#include "picture/picture_file.h"
+#include "picture/viewer_area.h"
 #include "platform/dos/dos.h"
 #include "showpic/adapters.h"
 #include "showpic/options.h"
 #include "showpic/picture.h"
-#include "tools/picture_file/picture_file.h"
-#include "tools/picture_file/viewer_area.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // build/showpic: the self-displaying picture as a Linux program, on the virtual PC.
+#include "hosted_viewer/showpic_program.h"
 #include "platform/recording/video_encoders.h"
-#include "programs/showpic_program.h"
 
 int main(int argc, char** argv) {
     vpc::RunnerHost host;

@@ -1,10 +1,10 @@
 // The page's photo conversion: mkshowpic's conversion core on the RGBA pixels the browser
 // decoded (createImageBitmap), with mkshowpic's options, the picture file's bytes kept for
 // the page to fetch.
+#include "picture/picture_file.h"
 #include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/mkshowpic.h"
 #include "tools/mkshowpic/preview.h"
-#include "tools/picture_file/picture_file.h"
 
 #include <emscripten.h>
 

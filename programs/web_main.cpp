@@ -1,8 +1,8 @@
 // The web page's program: `demo` or `showpic` (the first argument) on the virtual PC, with
 // the host options after it; the page starts a fresh instance for every run.
 #include "demo/show/show.h"
+#include "hosted_viewer/showpic_program.h"
 #include "platform/frontend/web/web_host.h"
-#include "programs/showpic_program.h"
 
 #include <cstdio>
 #include <cstring>

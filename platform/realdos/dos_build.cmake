@@ -67,7 +67,7 @@ file(GLOB VPC_DOS_DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/demo/show/*
 list(FILTER VPC_DOS_DEMO_SOURCES EXCLUDE REGEX "/soft_extended\\.cpp$")
 set(demo ${two_segments})
 vpc_dos_objects(demo GROUP programs COMPILE_OPTIONS -O2
-                SOURCES ${VPC_REALDOS}/demo_start.cpp ${VPC_DOS_DEMO_SOURCES})
+                SOURCES ${CMAKE_SOURCE_DIR}/programs/dos/demo_start.cpp ${VPC_DOS_DEMO_SOURCES})
 
 set(VPC_DOS_DEMO ${VPC_DOS_DIR}/DEMO.EXE)
 vpc_dos_link(OUTPUT ${VPC_DOS_DEMO} LINKER_SCRIPT ${VPC_REALDOS}/program.ld OBJECTS ${demo})
@@ -95,8 +95,8 @@ vpc_dos_link(OUTPUT ${VPC_DOS_BINDCHECK} LINKER_SCRIPT ${VPC_REALDOS}/program.ld
 # DOSBox checks' pictures), so it has objects of its own.
 file(GLOB VPC_DOS_SHOWPIC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/showpic/*.cpp)
 set(VPC_DOS_VIEWER_SOURCES ${VPC_REALDOS}/start_showpic.S ${VPC_REALDOS}/machine.S
-    ${VPC_REALDOS}/pc_binding.cpp ${VPC_REALDOS}/runtime.cpp ${VPC_REALDOS}/showpic_start.cpp
-    ${VPC_DOS_SHOWPIC_SOURCES})
+    ${VPC_REALDOS}/pc_binding.cpp ${VPC_REALDOS}/runtime.cpp
+    ${CMAKE_SOURCE_DIR}/programs/dos/showpic_start.cpp ${VPC_DOS_SHOWPIC_SOURCES})
 set(viewer)
 vpc_dos_objects(viewer GROUP viewer COMPILE_OPTIONS -Os SOURCES ${VPC_DOS_VIEWER_SOURCES})
 set(VPC_DOS_VIEWER ${VPC_DOS_DIR}/VIEWER.BIN)

@@ -7,8 +7,8 @@
 #if defined(MKSHOWPIC_PATH) // mkshowpic is not built where libvips is missing (arm64)
 #include "tools/mkshowpic/mkshowpic.h"
 #endif
-#include "tools/picture_file/file_io.h"
-#include "tools/picture_file/native_picture.h"
+#include "picture/native_picture.h"
+#include "platform/files/whole_file.h"
 #include "viewer_fixture.h"
 
 #include "tests/platform/special_files.h"
@@ -257,7 +257,7 @@ TEST(TooLargeInputs, TheLimitIsTheLargestFileTaken) {
         for (std::string path : {dir.file("file"), "/proc/self/fd/" + std::to_string(ends[0])}) {
             std::string error;
             bool tooLarge = false;
-            std::optional<Bytes> read = picture::readFileUpTo(path, limit, error, tooLarge);
+            std::optional<Bytes> read = vpc::readFileUpTo(path, limit, error, tooLarge);
             EXPECT_EQ(tooLarge, size > limit) << path << " " << size;
             EXPECT_EQ(read, size > limit ? std::nullopt : std::optional(data))
                 << path << " " << size;
@@ -319,7 +319,7 @@ Bytes pngClaiming(const std::string& path, int width, int height, uint32_t claim
         image.rgb[i] = uint8_t(i * 7);
     std::string error;
     EXPECT_TRUE(vpc::writePng(path, image, error)) << error;
-    Bytes png = picture::readWholeFile(path, error).value_or(Bytes{});
+    Bytes png = vpc::readWholeFile(path, error).value_or(Bytes{});
     auto put32 = [&](std::size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             png[at + std::size_t(i)] = uint8_t(v >> (24 - 8 * i));
@@ -464,7 +464,7 @@ TEST_P(MkshowpicPlaces, AreRefusedWithOneMessageAndNoOutput) {
     vpc::RgbImage small{4, 4, Bytes(48, 128)};
     std::string image = dir.file("in.png");
     ASSERT_TRUE(vpc::writePng(image, small, error)) << error;
-    ASSERT_TRUE(picture::replaceFile(dir.file("plain"), Bytes{'x'}, false, error)) << error;
+    ASSERT_TRUE(vpc::replaceFile(dir.file("plain"), Bytes{'x'}, false, error)) << error;
     std::filesystem::create_directory(dir.file("sub"));
     std::filesystem::create_symlink(dir.file("nowhere"), dir.file("dangling"));
     std::string input = std::string(GetParam().input) == "IMAGE" ? image
@@ -535,7 +535,7 @@ TEST(MkshowpicOutputs, ADeviceAFifoOrALinkIsWrittenNotReplaced) {
     std::filesystem::create_symlink(target, dir.file("OUT.EXE"));
     make(dir.file("OUT.EXE"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("OUT.EXE")));
-    EXPECT_TRUE(isPicture(picture::readWholeFile(target, error).value_or(Bytes{})));
+    EXPECT_TRUE(isPicture(vpc::readWholeFile(target, error).value_or(Bytes{})));
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
 
     std::string device = vpc::testing::nullDevice(dir);

@@ -4,9 +4,9 @@
 // limits; each time the image is refused with status 65 and a reason, and nothing it tried
 // happened.
 #include "old_format_files.h"
+#include "platform/files/whole_file.h"
 #include "tools/mkshowpic/decoder.h"
 #include "tools/mkshowpic/mkshowpic.h"
-#include "tools/picture_file/file_io.h"
 
 #include "tests/platform/temp_dir.h"
 
@@ -60,7 +60,7 @@ TEST_F(Planted, WhatTheFilterForbidsEndsTheDecoderAndIsRefused) {
     };
     for (const Case& c : cases) {
         std::string input = dir.file("in.bmp"), output = dir.file("OUT.EXE"), error;
-        ASSERT_TRUE(picture::replaceFile(input, imageWith(c.order), false, error));
+        ASSERT_TRUE(vpc::replaceFile(input, imageWith(c.order), false, error));
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(mkshowpic::runMkshowpic({"-o", output, input}), mkshowpic::badImageExit)
             << c.what;

@@ -2,10 +2,10 @@
 // command with what it said.
 #pragma once
 
+#include "picture/native_picture.h"
+#include "platform/files/whole_file.h"
 #include "platform/frontend/png_file.h"
 #include "tools/mkshowpic/mkshowpic.h"
-#include "tools/picture_file/file_io.h"
-#include "tools/picture_file/native_picture.h"
 #include "viewer_fixture.h"
 
 #include "tests/platform/temp_dir.h"
@@ -77,7 +77,7 @@ inline Ran runCapturing(const std::string& command, const Workspace& w) {
     std::string out = w.file("stdout.txt"), err = w.file("stderr.txt"), error;
     int status = std::system((command + " >" + out + " 2>" + err).c_str());
     auto text = [&](const std::string& path) {
-        std::optional<Bytes> bytes = picture::readWholeFile(path, error);
+        std::optional<Bytes> bytes = vpc::readWholeFile(path, error);
         return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     };
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
@@ -87,7 +87,7 @@ inline Ran runCapturing(const std::string& command, const Workspace& w) {
 inline std::optional<picture::PictureFile> madePicture(const std::string& path) {
     std::string error;
     std::optional<Bytes> bytes = picture::readCarriedPicture(path, error);
-    if (!bytes) bytes = picture::readWholeFile(path, error);
+    if (!bytes) bytes = vpc::readWholeFile(path, error);
     if (!bytes) return std::nullopt;
     return picture::readPictureFile(*bytes, error);
 }

@@ -3,8 +3,8 @@
 // holds, and refused as not an image when cut short. SVG is drawn at the size it is fitted
 // to.
 #include "old_format_files.h"
+#include "platform/files/whole_file.h"
 #include "tools/mkshowpic/mkshowpic.h"
-#include "tools/picture_file/file_io.h"
 
 #include "tests/platform/temp_dir.h"
 
@@ -200,8 +200,8 @@ TEST_P(OldFormat, CutShortIsRefused) {
     for (std::size_t cut : {whole.size() / 2, whole.size() * 3 / 4}) {
         vpc::testing::TempDir dir;
         std::string input = dir.file("cut"), output = dir.file("OUT.EXE"), error;
-        ASSERT_TRUE(picture::replaceFile(input, Bytes(whole.begin(), whole.begin() + long(cut)),
-                                         false, error));
+        ASSERT_TRUE(
+            vpc::replaceFile(input, Bytes(whole.begin(), whole.begin() + long(cut)), false, error));
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(mkshowpic::runMkshowpic({"--bits=8", "-o", output, input}),
                   mkshowpic::badImageExit)

@@ -1,8 +1,8 @@
 // mkshowpic's image import: the formats it reads and those it leaves out, files cut short
 // and inflate bombs refused, pictures turned upright, colours brought to 8-bit sRGB and
 // transparent pixels laid over the background. The images are made here with libvips.
+#include "platform/files/whole_file.h"
 #include "tools/mkshowpic/mkshowpic.h"
-#include "tools/picture_file/file_io.h"
 #include "viewer_fixture.h"
 
 #include "tests/platform/temp_dir.h"
@@ -160,8 +160,8 @@ TEST_P(KeptFormat, CutShortIsRefused) {
           std::pair{"a third", whole.size() / 3}}) {
         vpc::testing::TempDir dir;
         std::string input = dir.file("cut"), output = dir.file("OUT.EXE"), error;
-        ASSERT_TRUE(picture::replaceFile(input, Bytes(whole.begin(), whole.begin() + long(cut)),
-                                         false, error));
+        ASSERT_TRUE(
+            vpc::replaceFile(input, Bytes(whole.begin(), whole.begin() + long(cut)), false, error));
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(mkshowpic::runMkshowpic({"-o", output, input}), mkshowpic::badImageExit) << what;
         std::string err = ::testing::internal::GetCapturedStderr();
@@ -427,7 +427,7 @@ TEST(Background, TransparentPixelsShowIt) {
                                          : std::initializer_list<uint8_t>{255, 0, 0, 0});
     vpc::testing::TempDir dir;
     std::string input = dir.file("in.png"), error;
-    ASSERT_TRUE(picture::replaceFile(
+    ASSERT_TRUE(vpc::replaceFile(
         input, saved(imageOf(3, 1, 4, rgba, VIPS_INTERPRETATION_sRGB), ".png"), false, error));
     struct Case {
         std::vector<std::string> options;
@@ -443,7 +443,7 @@ TEST(Background, TransparentPixelsShowIt) {
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"-o", output, input});
         ASSERT_EQ(mkshowpic::runMkshowpic(args), 0);
-        std::optional<Bytes> bytes = picture::readWholeFile(output, error);
+        std::optional<Bytes> bytes = vpc::readWholeFile(output, error);
         ASSERT_TRUE(bytes) << error;
         std::optional<picture::PictureFile> file = picture::readPictureFile(*bytes, error);
         ASSERT_TRUE(file) << error;

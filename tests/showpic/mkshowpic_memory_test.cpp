@@ -1,7 +1,7 @@
 // mkshowpic's memory: a PNG of 9999 x 9999 16-bit RGBA pixels in 0.8 MB (800 MB of pixel
 // data) fitted to a screen is made smaller as it is read, and the whole conversion runs
 // within 300 MB, held to it in a process whose address space is limited.
-#include "tools/picture_file/file_io.h"
+#include "platform/files/whole_file.h"
 
 #include "tests/platform/temp_dir.h"
 
@@ -87,7 +87,7 @@ TEST(Memory, AHugePngFittedToAScreenIsMadeInLittleMemory) {
     std::string error;
     const Bytes png = hugePng();
     ASSERT_LT(png.size(), 1u << 20);
-    ASSERT_TRUE(picture::replaceFile(input, png, false, error)) << error;
+    ASSERT_TRUE(vpc::replaceFile(input, png, false, error)) << error;
     constexpr rlim_t addressSpace = rlim_t(1) << 30;
     pid_t pid = fork();
     if (pid == 0) {

@@ -1,11 +1,11 @@
 // mkshowpic's other outputs: the stored form it picks, the preview of the screen, a picture's
 // pixels extracted again, and many images made into a directory at once.
 #include "mkshowpic_fixture.h"
+#include "picture/native_picture.h"
 #include "tools/mkshowpic/batch.h"
 #include "tools/mkshowpic/encoding.h"
 #include "tools/mkshowpic/extract.h"
 #include "tools/mkshowpic/preview.h"
-#include "tools/picture_file/native_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +102,9 @@ TEST(Preview, IsTheScreenTheViewerShows) {
                              c.machine + " --picture=" + out + " /DIS /W00 --shot=exit:" + shot),
                   0);
         std::string error;
-        std::optional<Bytes> made = picture::readWholeFile(preview, error);
+        std::optional<Bytes> made = vpc::readWholeFile(preview, error);
         ASSERT_TRUE(made) << c.machine << ": " << error;
-        EXPECT_EQ(made, picture::readWholeFile(shot, error)) << c.machine;
+        EXPECT_EQ(made, vpc::readWholeFile(shot, error)) << c.machine;
     }
 }
 
@@ -129,7 +129,7 @@ TEST(Preview, ThatCannotBeWrittenIsSaid) {
 std::optional<vpc::RgbImage> extracted(const std::string& picturePath, const Workspace& w) {
     std::string png = w.file("extracted.png"), error;
     if (mkshowpic::runMkshowpic({"--extract=" + png, picturePath}) != 0) return std::nullopt;
-    std::optional<Bytes> bytes = picture::readWholeFile(png, error);
+    std::optional<Bytes> bytes = vpc::readWholeFile(png, error);
     std::optional<mkshowpic::RgbaImage> image =
         bytes ? mkshowpic::decodeImage(*bytes, {}, error) : std::nullopt;
     if (!image) return std::nullopt;
@@ -152,7 +152,7 @@ TEST(Extract, TakesAnyPictureOfTheLayout) {
                                                      .viewerBytes = 1000});
         file.header.creator = "Another Maker 2.1";
         std::string path = w.file("OTHER.EXE"), error;
-        ASSERT_TRUE(picture::replaceFile(path, fileBytes(file), false, error)) << error;
+        ASSERT_TRUE(vpc::replaceFile(path, fileBytes(file), false, error)) << error;
         std::optional<vpc::RgbImage> image = extracted(path, w);
         ASSERT_TRUE(image) << bits;
         ASSERT_EQ(image->width, 37);
@@ -232,7 +232,7 @@ TEST(Batch, MakesTheGoodImagesAndSaysWhichFailed) {
     w.png(blockImage(50, 30, 7), "b/sunset.png");
     w.png(blockImage(20, 20, 2), "bright day.png");
     std::string error;
-    ASSERT_TRUE(picture::replaceFile(w.file("notes.png"), Bytes{'t', 'x', 't'}, false, error));
+    ASSERT_TRUE(vpc::replaceFile(w.file("notes.png"), Bytes{'t', 'x', 't'}, false, error));
     std::string one = w.file("ONE.EXE");
     ASSERT_EQ(mkshowpic::runMkshowpic({"--bits=4", "-o", one, sunset}), 0);
 
@@ -254,8 +254,7 @@ TEST(Batch, MakesTheGoodImagesAndSaysWhichFailed) {
     for (const auto& entry : std::filesystem::directory_iterator(w.file("out")))
         made.insert(entry.path().filename().string());
     EXPECT_EQ(made, (std::set<std::string>{"SUNSET.EXE", "SUNSET~1.EXE", "BRIGHTDA.EXE"}));
-    EXPECT_EQ(picture::readWholeFile(w.file("out/SUNSET.EXE"), error),
-              picture::readWholeFile(one, error));
+    EXPECT_EQ(vpc::readWholeFile(w.file("out/SUNSET.EXE"), error), vpc::readWholeFile(one, error));
     for (const char* name : {"SUNSET~1.EXE", "BRIGHTDA.EXE"}) {
         std::optional<picture::PictureFile> file = madePicture(w.file("out/") + name);
         ASSERT_TRUE(file) << name;
@@ -284,7 +283,7 @@ TEST(NoClobber, KeepsTheOutputsThatAreThere) {
     Workspace w;
     std::filesystem::create_directories(w.file("out"));
     std::string error, old = w.file("out/SUNSET.EXE");
-    ASSERT_TRUE(picture::replaceFile(old, Bytes{'o', 'l', 'd'}, false, error)) << error;
+    ASSERT_TRUE(vpc::replaceFile(old, Bytes{'o', 'l', 'd'}, false, error)) << error;
     std::string sunset = w.png(blockImage(20, 20, 4), "sunset.png");
     std::string dawn = w.png(blockImage(20, 20, 4), "dawn.png");
 
@@ -300,7 +299,7 @@ TEST(NoClobber, KeepsTheOutputsThatAreThere) {
     EXPECT_EQ(many.err.rfind("mkshowpic: skipped " + old + ": it is there already", 0), 0u)
         << many.err;
     EXPECT_EQ(std::count(many.err.begin(), many.err.end(), '\n'), 2) << many.err;
-    EXPECT_EQ(picture::readWholeFile(old, error), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(vpc::readWholeFile(old, error), (Bytes{'o', 'l', 'd'}));
     EXPECT_TRUE(madePicture(w.file("out/DAWN.EXE")));
 }
 

@@ -2,11 +2,11 @@
 // fitted (contain, cover, none) with black borders, the colours the screen can really show
 // (what the viewer loads is what was chosen), one-bit tones, and a floor under the quality
 // of what each screen shows.
+#include "platform/files/whole_file.h"
 #include "platform/frontend/png_file.h"
 #include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/mkshowpic.h"
 #include "tools/mkshowpic/palette.h"
-#include "tools/picture_file/file_io.h"
 #include "tools/picture_quality/quality.h"
 #include "viewer_fixture.h"
 
@@ -359,7 +359,7 @@ TEST(FitNone, WarnsOfWhatTheScreenCuts) {
         EXPECT_EQ(status, 0) << err;
         EXPECT_EQ(err,
                   c.warning.empty() ? "" : "mkshowpic: warning: " + in + ": " + c.warning + "\n");
-        std::optional<std::vector<uint8_t>> bytes = picture::readWholeFile(out, error);
+        std::optional<std::vector<uint8_t>> bytes = vpc::readWholeFile(out, error);
         ASSERT_TRUE(bytes) << error;
         std::optional<picture::PictureFile> file = picture::readPictureFile(*bytes, error);
         ASSERT_TRUE(file) << error;
@@ -380,7 +380,7 @@ TEST(Preview, ShowsTheTargetsScreen) {
                   {"--target=ega", "--fit=none", "--preview=" + preview, "-o", out, in}),
               0);
     ::testing::internal::GetCapturedStderr();
-    std::optional<std::vector<uint8_t>> png = picture::readWholeFile(preview, error);
+    std::optional<std::vector<uint8_t>> png = vpc::readWholeFile(preview, error);
     ASSERT_TRUE(png) << error;
     std::optional<mkshowpic::RgbaImage> shown =
         mkshowpic::decodeImage(*png, forTarget(Target::ega), error);

@@ -1,7 +1,7 @@
 // mkshowpic: ordinary images made into each kind of picture come back with their pixels;
 // pictures too large are refused and nothing half-written is left.
 #include "mkshowpic_fixture.h"
-#include "tools/picture_file/native_picture.h"
+#include "picture/native_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST_P(RoundTrip, GivesBackTheImagesPixels) {
     ASSERT_EQ(mkshowpic::runMkshowpic(args), 0);
 
     std::string error;
-    std::optional<Bytes> bytes = picture::readWholeFile(out, error);
+    std::optional<Bytes> bytes = vpc::readWholeFile(out, error);
     ASSERT_TRUE(bytes) << error;
     std::optional<picture::PictureFile> file = picture::readPictureFile(*bytes, error);
     ASSERT_TRUE(file) << error;
@@ -63,7 +63,7 @@ TEST_P(RoundTrip, GivesBackTheImagesPixels) {
     // Extracted again as an image: the same pixels.
     std::string extracted = w.file("OUT.png");
     ASSERT_EQ(mkshowpic::runMkshowpic({"--extract=" + extracted, out}), 0);
-    std::optional<Bytes> png = picture::readWholeFile(extracted, error);
+    std::optional<Bytes> png = vpc::readWholeFile(extracted, error);
     ASSERT_TRUE(png) << error;
     std::optional<mkshowpic::RgbaImage> back = mkshowpic::decodeImage(*png, {}, error);
     ASSERT_TRUE(back) << error;
@@ -140,14 +140,14 @@ TEST_P(Refused, LeavesTheOutputAsItWas) {
     for (std::size_t i = 0; i < image.rgb.size(); i += 7)
         image.rgb[i] = uint8_t(i * 13);
     std::string out = w.file("OUT.EXE"), error;
-    ASSERT_TRUE(picture::replaceFile(out, Bytes{'o', 'l', 'd'}, false, error));
+    ASSERT_TRUE(vpc::replaceFile(out, Bytes{'o', 'l', 'd'}, false, error));
     std::vector<std::string> args = GetParam().options;
     args.insert(args.end(), {"-o", out, w.png(image)});
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(mkshowpic::runMkshowpic(args), mkshowpic::badImageExit);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
-    EXPECT_EQ(picture::readWholeFile(out, error), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(vpc::readWholeFile(out, error), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(w.file("")),
                             std::filesystem::directory_iterator{}),
               2); // the old output and the image; no temporary file is left
@@ -222,7 +222,7 @@ TEST_P(CommandLine, GivesItsStatusAndSaysSo) {
     w.png(blockImage(8, 8, 4), "in.png");
     w.png(blockImage(8, 8, 2), "-x.png");
     std::string error;
-    ASSERT_TRUE(picture::replaceFile(w.file("notes.png"), Bytes{'t', 'x', 't'}, false, error));
+    ASSERT_TRUE(vpc::replaceFile(w.file("notes.png"), Bytes{'t', 'x', 't'}, false, error));
     InDirectory here(w.file(""));
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
@@ -500,7 +500,7 @@ TEST(NativePicture, ShowsItsPictureLikeTheViewer) {
         runCommand(std::string(SHOWPIC_VIEWER_PATH) + " --picture=" + dos + opts + shotViewer), 0);
     EXPECT_EQ(runCommand(native + opts + shotNative), 0);
     std::string error;
-    EXPECT_EQ(picture::readWholeFile(shotViewer, error), picture::readWholeFile(shotNative, error));
+    EXPECT_EQ(vpc::readWholeFile(shotViewer, error), vpc::readWholeFile(shotNative, error));
 
     // Made from the native picture as its viewer: it carries one picture, not two.
     ASSERT_EQ(mkshowpic::runMkshowpic({"--native", "--viewer=" + native, "-o", again,
@@ -509,8 +509,8 @@ TEST(NativePicture, ShowsItsPictureLikeTheViewer) {
     std::optional<Bytes> carried = picture::readCarriedPicture(again, error);
     ASSERT_TRUE(carried) << error;
     EXPECT_TRUE(picture::readPictureFile(*carried, error)) << error;
-    std::optional<Bytes> viewer = picture::readWholeFile(SHOWPIC_VIEWER_PATH, error);
-    std::optional<Bytes> made = picture::readWholeFile(again, error);
+    std::optional<Bytes> viewer = vpc::readWholeFile(SHOWPIC_VIEWER_PATH, error);
+    std::optional<Bytes> made = vpc::readWholeFile(again, error);
     ASSERT_TRUE(viewer && made);
     EXPECT_EQ(made->size(), viewer->size() + carried->size() + picture::nativeTrailerSize);
 }
@@ -524,10 +524,10 @@ TEST(NativePicture, GoesByTheNameItWasStartedAs) {
                                        "-o", lake, w.png(blockImage(16, 8, 4))}),
               0);
     std::string error;
-    std::optional<Bytes> damaged = picture::readWholeFile(lake, error);
+    std::optional<Bytes> damaged = vpc::readWholeFile(lake, error);
     ASSERT_TRUE(damaged) << error;
     (*damaged)[damaged->size() - 9] = 0x7F; // the carried size's top byte: far too large
-    ASSERT_TRUE(picture::replaceFile(broken, *damaged, true, error)) << error;
+    ASSERT_TRUE(vpc::replaceFile(broken, *damaged, true, error)) << error;
     std::filesystem::copy_file(SHOWPIC_VIEWER_PATH, renamed);
 
     struct Case {

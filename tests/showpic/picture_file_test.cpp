@@ -2,7 +2,7 @@
 // sizes, and what the reader and the writer refuse.
 #include "viewer_fixture.h"
 
-#include "tools/picture_file/file_io.h"
+#include "platform/files/whole_file.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ void recountMzSize(Bytes& b) {
 const Bytes& deliveredFile() {
     static const Bytes bytes = [] {
         std::string error;
-        std::optional<Bytes> b = picture::readWholeFile(SHOWPIC_PICTURE_PATH, error);
+        std::optional<Bytes> b = vpc::readWholeFile(SHOWPIC_PICTURE_PATH, error);
         EXPECT_TRUE(b) << error;
         return b.value_or(Bytes{});
     }();
@@ -123,7 +123,7 @@ TEST(DeliveredFile, IsCarriedWholeWithTheViewerAsBuilt) {
     std::span<const uint8_t> carried = vpc::embeddedPictureFile();
     EXPECT_TRUE(std::ranges::equal(carried, deliveredFile()));
     std::string error;
-    std::optional<Bytes> viewer = picture::readWholeFile(SHOWPIC_DOS_VIEWER_PATH, error);
+    std::optional<Bytes> viewer = vpc::readWholeFile(SHOWPIC_DOS_VIEWER_PATH, error);
     ASSERT_TRUE(viewer) << error;
     EXPECT_TRUE(std::ranges::equal(picture::linkedViewer(), *viewer));
     for (std::span<const uint8_t> file : {carried, picture::linkedViewer()})

@@ -3,6 +3,9 @@
 // through DOS or the machine stops. Test pictures of every kind with a known pattern.
 #pragma once
 
+#include "hosted_viewer/showpic_program.h"
+#include "picture/picture_file.h"
+#include "picture/viewer_area.h"
 #include "platform/bios/bios_data_area.h"
 #include "platform/bios/system_bios.h"
 #include "platform/core/io_bus.h"
@@ -11,11 +14,8 @@
 #include "platform/frontend/headless_front_end.h"
 #include "platform/hosted/binding.h"
 #include "platform/hosted/virtual_pc.h"
-#include "programs/showpic_program.h"
 #include "showpic/options.h"
 #include "showpic/picture.h"
-#include "tools/picture_file/picture_file.h"
-#include "tools/picture_file/viewer_area.h"
 
 #include <gtest/gtest.h>
 

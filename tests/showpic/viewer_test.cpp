@@ -1,7 +1,7 @@
 // Whole runs of the viewer: build/showpic's exit codes and texts through the hosted
 // runner, and what a run leaves on the machine.
+#include "platform/files/whole_file.h"
 #include "showpic/adapters.h"
-#include "tools/picture_file/file_io.h"
 #include "viewer_fixture.h"
 
 #include "tests/platform/temp_dir.h"
@@ -168,7 +168,7 @@ TEST_P(BadPictureOption, EndsBeforeTheMachineRunsWithOneMessage) {
     std::string path = dir.file("PIC.EXE");
     if (Bytes b = GetParam().bytes(); !b.empty() || GetParam().status != 66) {
         std::string error;
-        ASSERT_TRUE(picture::replaceFile(path, b, false, error)) << error;
+        ASSERT_TRUE(vpc::replaceFile(path, b, false, error)) << error;
     }
     std::string out, err;
     EXPECT_EQ(runShowpic({"--picture=" + path, "/W00"}, &out, &err), GetParam().status);
@@ -207,12 +207,11 @@ TEST(PictureOption, ShowsTheFileNamed) {
     std::string path = dir.file("OTHER.EXE"), shot = dir.file("shot.png"),
                 builtIn = dir.file("builtin.png");
     std::string error;
-    ASSERT_TRUE(
-        picture::replaceFile(path, testPictureFile({.width = 80, .height = 60}), false, error));
+    ASSERT_TRUE(vpc::replaceFile(path, testPictureFile({.width = 80, .height = 60}), false, error));
     EXPECT_EQ(runShowpic({"--picture=" + path, "/DIS", "/W00", "--shot=exit:" + shot}), 0);
     EXPECT_EQ(runShowpic({"/DIS", "/W00", "--shot=exit:" + builtIn}), 0);
-    std::optional<Bytes> a = picture::readWholeFile(shot, error);
-    std::optional<Bytes> b = picture::readWholeFile(builtIn, error);
+    std::optional<Bytes> a = vpc::readWholeFile(shot, error);
+    std::optional<Bytes> b = vpc::readWholeFile(builtIn, error);
     ASSERT_TRUE(a && b) << error;
     EXPECT_NE(*a, *b);
 }

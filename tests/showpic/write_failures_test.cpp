@@ -8,7 +8,7 @@
 #if defined(MKSHOWPIC_PATH) // mkshowpic is not built where libvips is missing (arm64)
 #include "tools/mkshowpic/mkshowpic.h"
 #endif
-#include "tools/picture_file/file_io.h"
+#include "platform/files/whole_file.h"
 
 #include "tests/platform/special_files.h"
 #include "tests/platform/temp_dir.h"
@@ -67,7 +67,7 @@ std::string describe(int status) {
 
 std::string textOf(const std::string& path) {
     std::string error;
-    std::optional<Bytes> bytes = picture::readWholeFile(path, error);
+    std::optional<Bytes> bytes = vpc::readWholeFile(path, error);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 

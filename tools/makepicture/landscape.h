@@ -2,7 +2,7 @@
 // every build into a palette of our own, 640 x 480 with 256 colours.
 #pragma once
 
-#include "tools/picture_file/picture_file.h"
+#include "picture/picture_file.h"
 
 namespace makepicture {
 

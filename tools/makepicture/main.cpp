@@ -1,8 +1,8 @@
 // makepicture -o SHOWPIC.EXE: writes the delivered self-displaying picture, 640 x 480 with
 // 256 colours, stored raw, with the standard viewer area.
+#include "picture/viewer_area.h"
+#include "platform/files/whole_file.h"
 #include "tools/makepicture/landscape.h"
-#include "tools/picture_file/file_io.h"
-#include "tools/picture_file/viewer_area.h"
 
 #include <cstdio>
 #include <string>
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     file.pixelLines = picture::encodePixelLines(scene.pixels, 8, false, file.header);
     std::string error;
     std::optional<std::vector<uint8_t>> bytes = picture::writePictureFile(file, error);
-    if (!bytes || !picture::replaceFile(argv[2], *bytes, false, error)) {
+    if (!bytes || !vpc::replaceFile(argv[2], *bytes, false, error)) {
         std::fprintf(stderr, "makepicture: %s\n", error.c_str());
         return 1;
     }

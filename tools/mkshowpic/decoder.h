@@ -8,7 +8,9 @@
 #include "tools/mkshowpic/confine.h"
 #include "tools/mkshowpic/mkshowpic.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mkshowpic {
 
@@ -29,5 +31,11 @@ struct DecoderReply {
 // For tests: the decoder program decodeImage runs and its limits (an empty program: the one
 // installed beside mkshowpic, with the usual limits).
 void useDecoder(const std::string& program, const DecoderLimits& limits = {});
+
+// The decoder program's whole run, from its command line to its exit. `afterConfinement`,
+// if given, gets the image once the filter is in place and before it is decoded: where the
+// confinement's test plants a decoder that tries what the filter forbids.
+using AfterConfinement = void (*)(const std::vector<uint8_t>& image);
+int runDecoder(int argc, char** argv, AfterConfinement afterConfinement = nullptr);
 
 } // namespace mkshowpic

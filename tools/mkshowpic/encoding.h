@@ -1,7 +1,7 @@
 // How a picture's lines are stored: raw, run-length coded, or whichever of the two is smaller.
 #pragma once
 
-#include "tools/picture_file/picture_file.h"
+#include "picture/picture_file.h"
 
 #include <cstdint>
 #include <optional>

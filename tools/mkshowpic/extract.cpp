@@ -1,10 +1,10 @@
 #include "tools/mkshowpic/extract.h"
 
+#include "picture/native_picture.h"
+#include "platform/files/whole_file.h"
 #include "platform/frontend/png_file.h"
 #include "platform/text/shown_name.h"
 #include "tools/mkshowpic/mkshowpic.h"
-#include "tools/picture_file/file_io.h"
-#include "tools/picture_file/native_picture.h"
 
 #include <cstdio>
 
@@ -39,7 +39,7 @@ int extractPicture(const std::string& picturePath, const std::string& pngPath) {
         if (!bytes) return fail(badImageExit, vpc::shownName(picturePath) + ": " + error);
     } else {
         bool tooLarge = false;
-        bytes = picture::readFileUpTo(picturePath, picture::largestPictureFile, error, tooLarge);
+        bytes = vpc::readFileUpTo(picturePath, picture::largestPictureFile, error, tooLarge);
         if (tooLarge)
             return fail(badImageExit, vpc::shownName(picturePath) + ": not a picture file (" +
                                           error +

@@ -2,8 +2,8 @@
 // (1-bit pictures black and white), at the picture's own size.
 #pragma once
 
+#include "picture/picture_file.h"
 #include "platform/core/rgb_image.h"
-#include "tools/picture_file/picture_file.h"
 
 #include <optional>
 #include <span>

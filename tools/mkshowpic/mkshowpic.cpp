@@ -1,15 +1,15 @@
 #include "tools/mkshowpic/mkshowpic.h"
 
+#include "picture/native_picture.h"
+#include "picture/viewer_area.h"
 #include "platform/files/output_file.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/shown_name.h"
 #include "tools/mkshowpic/batch.h"
 #include "tools/mkshowpic/extract.h"
 #include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/option_words.h"
 #include "tools/mkshowpic/preview.h"
-#include "tools/picture_file/file_io.h"
-#include "tools/picture_file/native_picture.h"
-#include "tools/picture_file/viewer_area.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -512,7 +512,7 @@ std::optional<std::vector<uint8_t>> readInput(const std::string& path, int& stat
                                               std::string& error) {
     bool tooLarge = false;
     std::optional<std::vector<uint8_t>> bytes =
-        picture::readFileUpTo(path, maxInputBytes, error, tooLarge);
+        vpc::readFileUpTo(path, maxInputBytes, error, tooLarge);
     if (bytes) return bytes;
     status = tooLarge ? badImageExit : noInputExit;
     if (tooLarge)

@@ -3,9 +3,9 @@
 // and SVG drawings.
 #pragma once
 
+#include "picture/picture_file.h"
 #include "tools/mkshowpic/encoding.h"
 #include "tools/mkshowpic/target.h"
-#include "tools/picture_file/picture_file.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "tools/mkshowpic/preview.h"
 
+#include "hosted_viewer/showpic_program.h"
 #include "platform/fonts/font_sets.h"
 #include "platform/frontend/headless_front_end.h"
 #include "platform/frontend/png_file.h"
 #include "platform/hosted/binding.h"
 #include "platform/hosted/virtual_pc.h"
-#include "programs/showpic_program.h"
 #include "showpic/options.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // display adapter the picture is made for, and that PC's display saved as a PNG.
 #pragma once
 
-#include "tools/picture_file/picture_file.h"
+#include "picture/picture_file.h"
 
 #include <cstdint>
 #include <span>

@@ -1,10 +1,10 @@
 // build/picture_quality: the reference a target's screen is judged against (an image fitted
 // to the screen as mkshowpic fits it, with all its colours), and the scores of a screenshot
 // against it.
+#include "platform/files/whole_file.h"
 #include "platform/frontend/png_file.h"
 #include "tools/mkshowpic/colour_space.h"
 #include "tools/mkshowpic/fit.h"
-#include "tools/picture_file/file_io.h"
 #include "tools/picture_quality/quality.h"
 
 #include <cmath>
@@ -29,7 +29,7 @@ int fail(const std::string& message) {
 }
 
 std::optional<mkshowpic::RgbaImage> load(const std::string& path, std::string& error) {
-    std::optional<std::vector<uint8_t>> bytes = picture::readWholeFile(path, error);
+    std::optional<std::vector<uint8_t>> bytes = vpc::readWholeFile(path, error);
     if (!bytes) return std::nullopt;
     mkshowpic::MakeOptions any{.target = mkshowpic::Target::vesa};
     std::optional<mkshowpic::RgbaImage> image = mkshowpic::decodeImage(*bytes, any, error);

@@ -46,7 +46,7 @@ target_include_directories(vpc_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
 set(VPC_WEB_FRONTEND_SOURCES ${VPC_FRONTEND_SOURCES})
 list(FILTER VPC_WEB_FRONTEND_SOURCES EXCLUDE REGEX
-     "/platform/frontend/(png_file|screenshot_files|desktop_host)\\.cpp$")
+     "/platform/frontend/(png_file|screenshot_files)\\.cpp$")
 set_source_files_properties(platform/frontend/runner.cpp PROPERTIES
                             COMPILE_DEFINITIONS VPC_VERSION="${PROJECT_VERSION}")
 file(GLOB VPC_WEB_FRONTEND_PAGE_SOURCES CONFIGURE_DEPENDS platform/frontend/web/*.cpp)
@@ -64,7 +64,7 @@ vpc_program_code(showpic_program)
 
 # The picture file's reader and writer, with the viewer new pictures carry.
 add_library(showpic_picture_file STATIC ${SHOWPIC_FILE_SOURCES} platform/files/output_file.cpp
-            platform/files/output_parts.cpp)
+            platform/files/output_parts.cpp platform/files/whole_file.cpp)
 target_include_directories(showpic_picture_file PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(showpic_picture_file PUBLIC vpc_platform)
 
@@ -90,8 +90,8 @@ target_compile_definitions(mkshowpic_core PRIVATE VPC_VERSION="${PROJECT_VERSION
 target_link_libraries(mkshowpic_core PUBLIC showpic_picture_file imagequant)
 
 set(VPC_WEB_ASYNC_IMPORTS "['pageNextFrame','pageYield','pageShotReached']")
-add_executable(vpc programs/web_main.cpp programs/showpic_program.cpp
-               programs/showpic_page_picture.cpp programs/web_convert.cpp)
+add_executable(vpc programs/web_main.cpp hosted_viewer/showpic_program.cpp
+               hosted_viewer/showpic_page_picture.cpp programs/web_convert.cpp)
 target_link_libraries(vpc PRIVATE demo_program showpic_program showpic_picture_file mkshowpic_core
                       vpc_frontend)
 target_link_options(vpc PRIVATE

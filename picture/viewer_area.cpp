@@ -1,4 +1,4 @@
-#include "tools/picture_file/viewer_area.h"
+#include "picture/viewer_area.h"
 
 #include "platform/hosted/carried_file.h"
 

@@ -1,5 +1,5 @@
 // The layout of the file: MZ header, jump, `PictureHeader`, `palette`, viewer, stack, lines.
-#include "tools/picture_file/picture_file.h"
+#include "picture/picture_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // zeroed working storage and code), as the DOS build links it.
 #pragma once
 
-#include "tools/picture_file/picture_file.h"
+#include "picture/picture_file.h"
 
 #include <optional>
 #include <span>

@@ -1,6 +1,6 @@
 // The page's viewer carries no picture: the page hands the delivered one, a file beside it,
 // to --picture.
-#include "programs/showpic_program.h"
+#include "hosted_viewer/showpic_program.h"
 
 namespace vpc {
 

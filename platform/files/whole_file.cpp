@@ -1,4 +1,4 @@
-#include "tools/picture_file/file_io.h"
+#include "platform/files/whole_file.h"
 
 #include "platform/files/output_file.h"
 #include "platform/text/shown_name.h"
@@ -10,14 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace picture {
+namespace vpc {
 
 namespace {
 
 constexpr uint64_t sensibleFileBytes = uint64_t(1) << 30;
 
 std::string systemError(const std::string& what, const std::string& path) {
-    return what + " " + vpc::shownName(path) + ": " + std::strerror(errno);
+    return what + " " + shownName(path) + ": " + std::strerror(errno);
 }
 
 // A file open for reading, closed when it goes.
@@ -79,14 +79,14 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, std::
     bool tooLarge = false;
     std::optional<std::vector<uint8_t>> bytes =
         readFileUpTo(path, sensibleFileBytes, error, tooLarge);
-    if (tooLarge) error = vpc::shownName(path) + ": " + error;
+    if (tooLarge) error = shownName(path) + ": " + error;
     return bytes;
 }
 
 bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, bool executable,
                  std::string& error) {
-    vpc::OutputOptions options{.executable = executable, .durable = true};
-    return vpc::writeOutputFile(path, bytes, options, error) == vpc::OutputResult::written;
+    OutputOptions options{.executable = executable, .durable = true};
+    return writeOutputFile(path, bytes, options, error) == OutputResult::written;
 }
 
-} // namespace picture
+} // namespace vpc

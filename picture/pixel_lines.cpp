@@ -1,5 +1,5 @@
 // The coding of the pixel lines: raw and run-length lines, 1-bit, planar and 8-bit pictures.
-#include "tools/picture_file/picture_file.h"
+#include "picture/picture_file.h"
 
 #include <algorithm>
 

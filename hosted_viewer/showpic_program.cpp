@@ -1,13 +1,13 @@
-#include "programs/showpic_program.h"
+#include "hosted_viewer/showpic_program.h"
 
+#include "picture/native_picture.h"
+#include "picture/picture_file.h"
 #include "platform/dos/dos.h"
+#include "platform/files/whole_file.h"
 #include "platform/hosted/virtual_pc.h"
 #include "platform/text/shown_name.h"
 #include "showpic/options.h"
 #include "showpic/picture.h"
-#include "tools/picture_file/file_io.h"
-#include "tools/picture_file/native_picture.h"
-#include "tools/picture_file/picture_file.h"
 
 #include <cctype>
 #include <cstdio>
@@ -57,7 +57,7 @@ std::optional<PictureSource> pictureSource(const HostOptions& options, const std
     if (chosen != options.extra.end()) {
         bool tooLarge = false;
         std::optional<std::vector<uint8_t>> bytes =
-            picture::readFileUpTo(chosen->second, picture::largestPictureFile, error, tooLarge);
+            vpc::readFileUpTo(chosen->second, picture::largestPictureFile, error, tooLarge);
         if (tooLarge) {
             status = notAPictureExitCode;
             std::fprintf(stderr,

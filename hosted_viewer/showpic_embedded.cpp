@@ -1,5 +1,5 @@
 // The delivered picture file, carried in the executable's read-only data.
-#include "programs/showpic_program.h"
+#include "hosted_viewer/showpic_program.h"
 
 #include "platform/hosted/carried_file.h"
 

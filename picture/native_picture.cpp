@@ -1,6 +1,6 @@
-#include "tools/picture_file/native_picture.h"
+#include "picture/native_picture.h"
 
-#include "tools/picture_file/picture_file.h"
+#include "picture/picture_file.h"
 
 #include "platform/text/shown_name.h"
 

@@ -1,4 +1,5 @@
-// Whole files in and out; an output file appears complete or not at all.
+// Whole files on the host in and out: read with a limit on their size, and written as
+// `writeOutputFile` writes an output, complete or not at all.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace picture {
+namespace vpc {
 
 // The file's bytes, at most `maxBytes` of them; nullopt with a reason otherwise. A regular
 // file that is larger is refused from its size before anything is read; anything else (a
@@ -20,7 +21,7 @@ std::optional<std::vector<uint8_t>> readFileUpTo(const std::string& path, uint64
 // The same for a file of any sensible size: at most 1 GB.
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, std::string& error);
 
-// Writes a file as `vpc::writeOutputFile` writes an output, synced to the disk: a new or
+// Writes a file as `writeOutputFile` writes an output, synced to the disk: a new or
 // replaced file (a temporary in the same directory, renamed over `path`, keeping the old
 // file's permissions), the file a link leads to, or a FIFO or device written through. On any
 // failure no temporary remains and `path` is left as it was. `executable` gives a new file
@@ -28,4 +29,4 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, std::
 bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, bool executable,
                  std::string& error);
 
-} // namespace picture
+} // namespace vpc
