@@ -4,26 +4,9 @@
 // #fragment one of the target guide's headings, every image has alt text, and every path of
 // the tree named in code (`tools/mkshowpic/sniff.cpp`, a command's `scripts/run-web`) is
 // there. Links in code blocks and code spans are text, not links. Exit 0 when all hold, 1 naming each that
-// does not, 2 on a bad command line, 77 (skipped) when only files another branch brings are
-// missing (they are listed below and named).
+// does not, 2 on a bad command line.
 import { existsSync, readFileSync, realpathSync, statSync } from "node:fs";
 import { dirname, relative, resolve } from "node:path";
-
-// The pictures a script makes into docs/images/ and the design guide, written beside these
-// guides: until they are in the tree the check is skipped, naming them.
-const broughtByMerge = [
-  "docs/design.md",
-  "docs/images/demo-show.gif",
-  "docs/images/demo-show.png",
-  "docs/images/demo-epilogue.png",
-  "docs/images/showpic-vesa.png",
-  "docs/images/showpic-ega.png",
-  "docs/images/showpic-cga.png",
-  "docs/images/showpic-hercules.png",
-  "docs/images/photo-source.png",
-  "docs/images/photo-ega.png",
-  "docs/images/web-page.png",
-];
 
 // The lines outside fenced code blocks (numbers kept: a fenced line is empty).
 function unfencedLines(text) {
@@ -100,9 +83,8 @@ function isExternal(target) {
   return /^[a-z][a-z0-9+.-]*:/i.test(target);
 }
 
-// What is wrong with one link, or "" when it holds; missing files another branch brings
-// go to `waiting`.
-function problemOf(root, file, link, waiting) {
+// What is wrong with one link, or "" when it holds.
+function problemOf(root, file, link) {
   if (link.image && !link.alt.trim()) return `the image ${link.target || "(no src)"} has no alt text`;
   if (!link.target) return "a link with no target";
   if (isExternal(link.target)) return "";
@@ -110,13 +92,7 @@ function problemOf(root, file, link, waiting) {
   const target = path ? resolve(dirname(file), decodeURIComponent(path)) : file;
   const inTree = relative(root, target);
   if (inTree.startsWith("..")) return `${link.target} leaves the tree`;
-  if (!existsSync(target)) {
-    if (broughtByMerge.includes(inTree)) {
-      waiting.add(inTree);
-      return "";
-    }
-    return `${link.target}: no such file`;
-  }
+  if (!existsSync(target)) return `${link.target}: no such file`;
   if (relative(root, realpathSync(target)).startsWith("..")) return `${link.target} leaves the tree`;
   if (fragment === undefined) return "";
   if (!statSync(target).isFile() || !target.endsWith(".md")) return `${link.target}: a fragment of a file that is no guide`;
@@ -130,7 +106,6 @@ function main(args) {
   }
   const root = realpathSync(args[0]);
   const problems = [];
-  const waiting = new Set();
   for (const name of args.slice(1)) {
     const file = resolve(root, name);
     if (!existsSync(file)) {
@@ -140,20 +115,16 @@ function main(args) {
     const text = readFileSync(file, "utf8");
     proseLines(text).forEach((line, index) => {
       for (const link of linksOf(line)) {
-        const problem = problemOf(root, file, link, waiting);
+        const problem = problemOf(root, file, link);
         if (problem) problems.push(`${relative(root, file)}:${index + 1}: ${problem}`);
       }
     });
     for (const { word, line } of codeWordsOf(text))
-      if (!existsSync(resolve(root, word)) && !broughtByMerge.includes(word))
+      if (!existsSync(resolve(root, word)))
         problems.push(`${relative(root, file)}:${line}: ${word}: no such file in the tree`);
   }
   for (const problem of problems) console.error(problem);
   if (problems.length) return 1;
-  if (waiting.size) {
-    console.log(`skipped: linked, not yet in the tree: ${[...waiting].sort().join(", ")}`);
-    return 77;
-  }
   return 0;
 }
 

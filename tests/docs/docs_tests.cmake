@@ -6,7 +6,7 @@ if(VPC_NODE)
   add_test(NAME docs_links
            COMMAND ${VPC_NODE} ${CMAKE_SOURCE_DIR}/tests/docs/check-links.mjs ${CMAKE_SOURCE_DIR}
                    README.md ${VPC_GUIDES})
-  set_tests_properties(docs_links PROPERTIES LABELS docs SKIP_RETURN_CODE 77)
+  set_tests_properties(docs_links PROPERTIES LABELS docs)
 endif()
 
 # The documentation's pictures made again and held to docs/images (label docs): the headless
