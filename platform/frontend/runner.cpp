@@ -140,9 +140,10 @@ int runHostedProgramWith(const HostedProgram& program, int argc, const char* con
          !driveCFrom(parsed.options, parsed.error)))
         parsed.ok = false;
     if (!parsed.ok) {
-        std::string usage = host.usageAfterErrors ? hostUsage(program.name, config, helpLines) : "";
-        std::fprintf(stderr, "%s: %s\n%s", program.name.c_str(), parsed.error.c_str(),
-                     usage.c_str());
+        // The reason alone, so that it stays in sight; --help gives the whole usage.
+        std::fprintf(stderr, "%s: %s\n", program.name.c_str(), parsed.error.c_str());
+        if (host.helpHintAfterErrors)
+            std::fprintf(stderr, "Try '%s --help'.\n", program.name.c_str());
         return usageExitCode;
     }
     const HostOptions& options = parsed.options;

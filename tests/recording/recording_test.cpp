@@ -371,7 +371,7 @@ std::size_t filesIn(const fs::path& dir) {
 }
 
 // A recording that cannot be made is refused before the run, in one line: a name that asks
-// for no known format or a misused option with the usage (64), a place that cannot be
+// for no known format or a misused option with a hint at --help (64), a place that cannot be
 // written (73).
 TEST(RecordingBadInput, IsRefusedBeforeTheRun) {
     TempDir dir;
