@@ -171,27 +171,32 @@ TEST(Cga, Mode06hKeepsOddLines2000hUpAndShowsWhiteOnBlack) {
 
 // 320 x 200 (mode control 0Ah, as mode 04h sets it): pixel 0 in the colour select's low
 // four bits, 1-3 from green/red/brown or, with bit 5, cyan/magenta/grey; bit 4 brightens them.
+// With the colour burst off (mode control 0Eh, as mode 05h sets it) cyan/red/grey, whatever
+// bit 5 says.
 TEST(Cga, FourColourGraphicsTakeThePaletteTheColourSelectNames) {
     const struct {
-        uint8_t colourSelect;
+        uint8_t modeControl, colourSelect;
         std::array<Rgb, 4> pixels;
     } cases[] = {
-        {0x00, {{{0, 0, 0}, {0, 170, 0}, {170, 0, 0}, {170, 85, 0}}}},
-        {0x10, {{{0, 0, 0}, {85, 255, 85}, {255, 85, 85}, {255, 255, 85}}}},
-        {0x20, {{{0, 0, 0}, {0, 170, 170}, {170, 0, 170}, {170, 170, 170}}}},
-        {0x31, {{{0, 0, 170}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}}}},
+        {0x0A, 0x00, {{{0, 0, 0}, {0, 170, 0}, {170, 0, 0}, {170, 85, 0}}}},
+        {0x0A, 0x10, {{{0, 0, 0}, {85, 255, 85}, {255, 85, 85}, {255, 255, 85}}}},
+        {0x0A, 0x20, {{{0, 0, 0}, {0, 170, 170}, {170, 0, 170}, {170, 170, 170}}}},
+        {0x0A, 0x31, {{{0, 0, 170}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}}}},
+        {0x0E, 0x00, {{{0, 0, 0}, {0, 170, 170}, {170, 0, 0}, {170, 170, 170}}}},
+        {0x0E, 0x31, {{{0, 0, 170}, {85, 255, 255}, {255, 85, 85}, {255, 255, 255}}}},
     };
     AdapterMachine pc("cga");
     pc.setMode(0x06);
-    pc.out(0x3D8, 0x0A);
     pc.poke(b800 + 0x2000 + 99 * 80 + 79, 0x1B); // the last four pixels: 0, 1, 2, 3
     for (const auto& c : cases) {
+        pc.out(0x3D8, c.modeControl);
         pc.out(0x3D9, c.colourSelect);
         RgbImage image = pc.rendered();
         ASSERT_EQ(image.width, 320);
         for (int p = 0; p < 4; ++p)
             EXPECT_EQ(pixelAt(image, 316 + p, 199), c.pixels[p])
-                << "colour select " << int(c.colourSelect) << ", pixel " << p;
+                << "mode control " << int(c.modeControl) << ", colour select "
+                << int(c.colourSelect) << ", pixel " << p;
     }
 }
 
