@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <vector>
 
 namespace vpc::adapters_test {
@@ -47,6 +48,10 @@ struct SizeCase {
     const char* description;
 };
 
+std::ostream& operator<<(std::ostream& out, const SizeCase& c) {
+    return out << c.machine << ", " << c.description;
+}
+
 const SizeCase sizeCases[] = {
     {"ega", 0x03, 640, 350, "mode 03h, 80 x 25 text"},
     {"ega", 0x10, 640, 350, "mode 10h, 640 x 350, 16 colours"},
@@ -69,8 +74,15 @@ TEST_P(Sizes, EachModeShowsItsNativeSize) {
     EXPECT_EQ(pc.machine.display().describeMode(), c.description);
 }
 
+// A test's name for a machine and a mode: ega_mode10h.
+std::string modeTestName(const char* machine, unsigned mode) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%Xh", mode);
+    return std::string(machine) + "_mode" + hex;
+}
+
 INSTANTIATE_TEST_SUITE_P(Legacy, Sizes, ::testing::ValuesIn(sizeCases), [](const auto& info) {
-    return std::string(info.param.machine) + "_mode" + std::to_string(info.param.mode);
+    return modeTestName(info.param.machine, info.param.mode);
 });
 
 TEST(Hercules, GraphicsByPortsShows720x348WithLine5At8282) {
@@ -292,6 +304,10 @@ struct LackCase {
     std::vector<uint32_t> memory;
 };
 
+std::ostream& operator<<(std::ostream& out, const LackCase& c) {
+    return out << c.machine;
+}
+
 const LackCase lackCases[] = {
     {"ega", {0x3C5, 0x3CF, 0x3C1, 0x3C6, 0x3C7, 0x3C8, 0x3C9, 0x3CC, 0x3CA, 0x3C3}, {}},
     {"cga", {0x3D4, 0x3D8, 0x3D9, 0x3DE, 0x3BA, 0x3C5, 0x3C9, 0x3CC}, {a000, b000, 0xC0000}},
@@ -325,6 +341,11 @@ struct TimingCase {
     double frameHz;
 };
 
+std::ostream& operator<<(std::ostream& out, const TimingCase& c) {
+    if (c.mode < 0) return out << c.machine << " graphics by ports";
+    return out << c.machine << " mode " << std::hex << std::uppercase << c.mode << "h" << std::dec;
+}
+
 const TimingCase timingCases[] = {
     {"vga", 0x12, 480, 59.94},    {"vga", 0x10, 350, 70.09}, {"vesa", 0x101, 480, 59.94},
     {"et4000", 0x2E, 480, 59.94}, {"ega", 0x10, 350, 59.86}, {"ega", 0x03, 350, 59.86},
@@ -350,8 +371,8 @@ TEST_P(Timing, EachModeRunsItsOwnRaster) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, Timing, ::testing::ValuesIn(timingCases), [](const auto& info) {
-    return std::string(info.param.machine) + "_" +
-           std::to_string(info.param.mode < 0 ? 0 : info.param.mode);
+    if (info.param.mode < 0) return std::string(info.param.machine) + "_ports";
+    return modeTestName(info.param.machine, unsigned(info.param.mode));
 });
 
 TEST(Legacy, The6845ReadsBackOnlyTheCursorAndLightPen) {

@@ -176,6 +176,10 @@ struct MissingCase {
     const char* message;
 };
 
+std::ostream& operator<<(std::ostream& out, const MissingCase& c) {
+    return out << c.what;
+}
+
 class ShowpicUnreadable : public ::testing::TestWithParam<MissingCase> {};
 
 TEST_P(ShowpicUnreadable, IsRefusedWithStatus66) {
@@ -502,6 +506,10 @@ struct PlaceCase {
     const char* preview = nullptr; // a --preview in the test's directory
 };
 
+std::ostream& operator<<(std::ostream& out, const PlaceCase& c) {
+    return out << c.what;
+}
+
 class MkshowpicPlaces : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(MkshowpicPlaces, AreRefusedWithOneMessageAndNoOutput) {
@@ -599,6 +607,10 @@ struct ExtractCase {
     int status;
     const char* message;
 };
+
+std::ostream& operator<<(std::ostream& out, const ExtractCase& c) {
+    return out << c.what;
+}
 
 std::string writtenIn(const vpc::testing::TempDir& dir, const Bytes& bytes) {
     std::string path = dir.file("IN.EXE");
