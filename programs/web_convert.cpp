@@ -1,7 +1,8 @@
 // The page's photo conversion: mkshowpic's conversion core on the RGBA pixels the browser
 // decoded (createImageBitmap), with mkshowpic's options, the picture file's bytes kept for
-// the page to fetch.
+// the page to fetch; and the picture's DOS name as mkshowpic gives it.
 #include "picture/picture_file.h"
+#include "tools/mkshowpic/dos_names.h"
 #include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/mkshowpic.h"
 #include "tools/mkshowpic/preview.h"
@@ -15,6 +16,7 @@ namespace {
 
 std::vector<uint8_t> made;
 std::string refusal;
+std::string pictureName;
 std::string machine; // the made picture's target's, or the one that shows it (none)
 
 } // namespace
@@ -69,6 +71,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vpcPictureSize() {
 // one the viewer shows it on as it is (its size and colours).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* vpcPreviewMachine() {
     return machine.c_str();
+}
+
+// The DOS name of the picture of the photo file `photoName` (UTF-8), as mkshowpic names it
+// in a directory: ümlaut.jpg UMLAUT.EXE.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vpcPictureName(const char* photoName) {
+    pictureName = mkshowpic::dosNameFor(photoName);
+    return pictureName.c_str();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* vpcRefusal() {

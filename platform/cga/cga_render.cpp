@@ -6,7 +6,8 @@
 // attribute's RGBI colours (bit 7 blinks when mode control bit 5 says so). Graphics: the
 // row scan counter's bit 0 picks the 8 KB half; 640 x 200 shows a set bit in the colour
 // select's foreground colour (bright white as the BIOS sets it) and a clear one black;
-// 320 x 200 takes two bits a pixel from one of the two palettes.
+// 320 x 200 takes two bits a pixel from one of the two palettes, or from the third (cyan,
+// red, white) while mode control bit 2 turns the colour burst off.
 #include "platform/cga/cga_adapter.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 namespace vpc {
 
 namespace {
-
 
 void put(RgbImage& out, int x, int y, CgaAdapter::Rgb c) {
     uint8_t* p = &out.rgb[(std::size_t(y) * out.width + x) * 3];
@@ -77,7 +77,11 @@ void CgaAdapter::renderGraphics(RgbImage& out) {
     Rgb foreground = rgbi(colourSelect_ & 0x0F);
     unsigned bright = (colourSelect_ & 0x10) ? 8 : 0;
     std::array<Rgb, 4> palette = {background, rgbi(2 + bright), rgbi(4 + bright), rgbi(6 + bright)};
-    if (colourSelect_ & 0x20)
+    // Without the burst (meant for a black-and-white composite monitor) an RGB monitor shows
+    // the third palette, whichever one the colour select names.
+    if (modeControl() & 0x04)
+        palette = {background, rgbi(3 + bright), rgbi(4 + bright), rgbi(7 + bright)};
+    else if (colourSelect_ & 0x20)
         palette = {background, rgbi(3 + bright), rgbi(5 + bright), rgbi(7 + bright)};
     for (unsigned y = 0; y < height; ++y) {
         unsigned row = y / lines, scan = y % lines;

@@ -140,9 +140,10 @@ int runHostedProgramWith(const HostedProgram& program, int argc, const char* con
          !driveCFrom(parsed.options, parsed.error)))
         parsed.ok = false;
     if (!parsed.ok) {
-        std::string usage = host.usageAfterErrors ? hostUsage(program.name, config, helpLines) : "";
-        std::fprintf(stderr, "%s: %s\n%s", program.name.c_str(), parsed.error.c_str(),
-                     usage.c_str());
+        // The reason alone, so that it stays in sight; --help gives the whole usage.
+        std::fprintf(stderr, "%s: %s\n", program.name.c_str(), parsed.error.c_str());
+        if (host.helpHintAfterErrors)
+            std::fprintf(stderr, "Try '%s --help'.\n", program.name.c_str());
         return usageExitCode;
     }
     const HostOptions& options = parsed.options;
@@ -187,18 +188,19 @@ int runHostedProgramWith(const HostedProgram& program, int argc, const char* con
     if (prepared) return prepared;
 
     Screenshots shots(shotRequests(options), *host.shots);
-    auto press = [&pc](uint16_t word) { return pc->pressKey(word); };
-    ScriptedKeys keys(pc->machine, scriptedKeys(options), press);
+    // One queue for every key of the run, scripted or typed, so that none is lost.
+    KeyQueue keyQueue([&pc](uint16_t word) { return pc->pressKey(word); });
+    ScriptedKeys keys(pc->machine, scriptedKeys(options), keyQueue);
     SteadyHostClock steadyClock;
     HostClock& hostClock = host.clock ? *host.clock : steadyClock;
     std::unique_ptr<FrontEnd> frontEnd;
     if (options.headless) {
-        frontEnd = std::make_unique<HeadlessFrontEnd>(shots, keys);
+        frontEnd = std::make_unique<HeadlessFrontEnd>(shots, keys, keyQueue);
     } else {
         WindowSettings window{program.name, program.name + " on " + options.machine,
                               options.unthrottled ? 0.0 : options.speed};
-        frontEnd =
-            std::make_unique<WindowFrontEnd>(shots, press, window, host.makePresenter, hostClock);
+        frontEnd = std::make_unique<WindowFrontEnd>(shots, keyQueue, window, host.makePresenter,
+                                                    hostClock);
     }
     pc->machine.setFrontEnd(frontEnd.get());
     if (options.untilNs) {

@@ -50,9 +50,9 @@ struct RunnerHost {
     ShotSink* shots = nullptr;
     std::function<bool(FontSets&, std::string& error)> loadFonts;
     VideoEncoderFactory makeVideoEncoder;
-    // Bad options are said in one line, followed by the usage text unless the host takes
-    // its options from elsewhere (the web page's URL) and the usage would mislead.
-    bool usageAfterErrors = true;
+    // Bad options are said in one line, followed by "Try 'NAME --help'." unless the host
+    // takes its options from elsewhere (the web page's URL) and the hint would mislead.
+    bool helpHintAfterErrors = true;
     // Called once the program has ended (after the --shot=exit shots), with the display as
     // it stands: a host that shows only presented frames shows the last words too.
     std::function<void(Machine&)> showEnd;

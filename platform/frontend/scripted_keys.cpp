@@ -2,12 +2,11 @@
 
 namespace vpc {
 
-ScriptedKeys::ScriptedKeys(Machine& machine, std::vector<ScriptedKey> keys,
-                           std::function<void(uint16_t)> press)
-    : machine_(machine), keys_(std::move(keys)), press_(std::move(press)) {
+ScriptedKeys::ScriptedKeys(Machine& machine, std::vector<ScriptedKey> keys, KeyQueue& queue)
+    : machine_(machine), keys_(std::move(keys)), queue_(queue) {
     timer_ = machine_.clock.addTimer([this] {
         while (remaining() && keys_[next_].atNs <= machine_.clock.nowNs())
-            press_(keys_[next_++].biosKey);
+            queue_.type(keys_[next_++].biosKey);
         arm();
     });
     arm();

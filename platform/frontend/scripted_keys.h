@@ -2,9 +2,9 @@
 #pragma once
 
 #include "platform/core/machine.h"
+#include "platform/frontend/key_queue.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace vpc {
@@ -16,9 +16,8 @@ struct ScriptedKey {
 
 class ScriptedKeys {
   public:
-    // Keys must be sorted by time; press() puts one into the keyboard buffer.
-    ScriptedKeys(Machine& machine, std::vector<ScriptedKey> keys,
-                 std::function<void(uint16_t)> press);
+    // Keys must be sorted by time; each is typed into `queue` at its moment.
+    ScriptedKeys(Machine& machine, std::vector<ScriptedKey> keys, KeyQueue& queue);
 
     // True while a key of the script has yet to come.
     bool remaining() const { return next_ < keys_.size(); }
@@ -28,7 +27,7 @@ class ScriptedKeys {
 
     Machine& machine_;
     std::vector<ScriptedKey> keys_;
-    std::function<void(uint16_t)> press_;
+    KeyQueue& queue_;
     std::size_t next_ = 0;
     VirtualClock::TimerId timer_;
 };

@@ -22,9 +22,9 @@ bool samePicture(const RgbImage& a, const RgbImage& b) {
 
 } // namespace
 
-WindowFrontEnd::WindowFrontEnd(Screenshots& shots, KeyPress pressKey, WindowSettings settings,
+WindowFrontEnd::WindowFrontEnd(Screenshots& shots, KeyQueue& keys, WindowSettings settings,
                                PresenterFactory makePresenter, HostClock& hostClock)
-    : shots_(shots), pressKey_(std::move(pressKey)), settings_(std::move(settings)),
+    : shots_(shots), keys_(keys), settings_(std::move(settings)),
       makePresenter_(std::move(makePresenter)), hostClock_(hostClock), pacing_(settings_.speed) {}
 
 WindowFrontEnd::~WindowFrontEnd() = default;
@@ -64,15 +64,10 @@ void WindowFrontEnd::show(Machine& machine) {
     }
 }
 
-// Keys go into the BIOS buffer oldest first, as far as it has room.
-void WindowFrontEnd::feedKeys() {
-    while (!typedKeys_.empty() && pressKey_(typedKeys_.front()))
-        typedKeys_.pop_front();
-}
-
 void WindowFrontEnd::act(Machine& machine, PresenterEvents& events) {
-    typedKeys_.insert(typedKeys_.end(), events.keys.begin(), events.keys.end());
-    feedKeys();
+    for (uint16_t key : events.keys)
+        keys_.type(key);
+    keys_.feed();
     for (; events.screenshotRequests > 0; --events.screenshotRequests) {
         std::string error;
         auto saved = shots_.sink().saveNumbered(machine, settings_.screenshotDirectory, error);
@@ -124,9 +119,7 @@ void WindowFrontEnd::onRetrace(Machine& machine) {
 // retrace handler serves the window.
 void WindowFrontEnd::waitForInput(Machine& machine) {
     if (!presenter_) open(machine);
-    std::size_t typed = typedKeys_.size();
-    feedKeys();
-    if (typedKeys_.size() < typed) return;
+    if (keys_.feed()) return;
     waiting_ = true;
     try {
         machine.clock.advanceTo(machine.clock.nextEventNs());

@@ -9,18 +9,18 @@
 // is looked at every few retraces only), and between retraces the front-end sleeps in the
 // presenter's event wait, so a program that waits costs next to no host time.
 //
-// Keys typed in the window are never lost: those the BIOS buffer has no room for (a
-// program that does not read for a while) wait here, in order, and go in as it makes room.
+// Keys typed in the window are never lost: they join the run's key queue (with the scripted
+// ones), which feeds the BIOS buffer at every retrace and key wait as it makes room.
 #pragma once
 
 #include "platform/core/machine.h"
 #include "platform/core/rgb_image.h"
 #include "platform/frontend/host_clock.h"
+#include "platform/frontend/key_queue.h"
 #include "platform/frontend/pacing.h"
 #include "platform/frontend/presenter.h"
 #include "platform/frontend/screenshots.h"
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,10 +45,7 @@ class WindowFrontEnd : public FrontEnd {
     // can be had (no window library). Without a window the run ends: one that went on
     // unseen could only be killed.
     using PresenterFactory = std::function<std::unique_ptr<Presenter>(std::string& error)>;
-    // Puts a key into the BIOS buffer; false when the buffer is full.
-    using KeyPress = std::function<bool(uint16_t)>;
-
-    WindowFrontEnd(Screenshots& shots, KeyPress pressKey, WindowSettings settings,
+    WindowFrontEnd(Screenshots& shots, KeyQueue& keys, WindowSettings settings,
                    PresenterFactory makePresenter, HostClock& hostClock);
     ~WindowFrontEnd() override;
 
@@ -60,11 +57,9 @@ class WindowFrontEnd : public FrontEnd {
     void show(Machine& machine);
     void waitUntilDue(Machine& machine);
     void act(Machine& machine, PresenterEvents& events);
-    void feedKeys();
 
     Screenshots& shots_;
-    KeyPress pressKey_;
-    std::deque<uint16_t> typedKeys_; // typed, not yet in the BIOS buffer
+    KeyQueue& keys_;
     WindowSettings settings_;
     PresenterFactory makePresenter_;
     HostClock& hostClock_;

@@ -64,6 +64,7 @@ class FfmpegVideoEncoder : public VideoEncoder {
 
   private:
     bool configure(const RgbImage& first, int64_t durationTicks, std::string& error);
+    bool streamable(std::string& error);
     bool setOptions(std::string& error);
     bool fillFrame(const RgbImage& frame, std::string& error);
     bool encode(AVFrame* frame, std::string& error);
@@ -139,10 +140,24 @@ bool FfmpegVideoEncoder::open(const VideoTarget& target, std::string& error) {
     io_->seekable = out_.seekable() ? AVIO_SEEKABLE_NORMAL : 0;
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
+    if (!out_.seekable() && !streamable(error)) return false;
     packet_ = av_packet_alloc();
     frame_ = av_frame_alloc();
     if (!packet_ || !frame_) return failed("no memory", AVERROR(ENOMEM), error);
     return true;
+}
+
+// An MP4 goes back to its start to write its index after the last frame; into a FIFO or
+// a device it is fragmented instead: an index without samples first, then each key frame's
+// run of frames with an index of its own, which a reader takes as it comes. The first index
+// waits for the first run (delay_moov), so that its edit list knows how far the B-frames
+// delay the decoding: without it the muxer shifts every frame later by that much. Matroska
+// and WebM leave out their cues and total length there; GIF needs no going back.
+bool FfmpegVideoEncoder::streamable(std::string& error) {
+    if (target_.format.format != VideoFormat::h264Mp4) return true;
+    int code = av_opt_set(format_->priv_data, "movflags",
+                          "frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
+    return code >= 0 || failed("movflags", code, error);
 }
 
 bool FfmpegVideoEncoder::setOptions(std::string& error) {

@@ -58,6 +58,10 @@ struct ChipCase {
     uint8_t banks; // 64 KB banks of display memory
 };
 
+std::ostream& operator<<(std::ostream& out, const ChipCase& c) {
+    return out << c.machine;
+}
+
 const ChipCase chipCases[] = {
     {"paradise", 0x5F, paradiseBank, 8}, {"ati", 0x62, atiBank, 8},
     {"trident", 0x5D, tridentBank, 8},   {"et4000", 0x2E, tsengBank, 16},
@@ -230,6 +234,10 @@ struct AbsentCase {
     const char* machine;
     std::vector<Absent> registers;
 };
+
+std::ostream& operator<<(std::ostream& out, const AbsentCase& c) {
+    return out << c.machine;
+}
 
 const AbsentCase absentCases[] = {
     {"vga",

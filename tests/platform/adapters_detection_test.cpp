@@ -166,6 +166,10 @@ struct MachineCase {
     int superVga; // 0: the viewer does not look for one there
 };
 
+std::ostream& operator<<(std::ostream& out, const MachineCase& c) {
+    return out << c.name;
+}
+
 constexpr Readings vgaLike{true, false, 3, false, false, false, false, 0xFF, 0xFF, false, false};
 constexpr Readings nothing{false, false, 3, false, false, false, false, 0xFF, 0xFF, false, false};
 

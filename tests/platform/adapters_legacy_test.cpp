@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <vector>
 
 namespace vpc::adapters_test {
@@ -47,6 +48,10 @@ struct SizeCase {
     const char* description;
 };
 
+std::ostream& operator<<(std::ostream& out, const SizeCase& c) {
+    return out << c.machine << ", " << c.description;
+}
+
 const SizeCase sizeCases[] = {
     {"ega", 0x03, 640, 350, "mode 03h, 80 x 25 text"},
     {"ega", 0x10, 640, 350, "mode 10h, 640 x 350, 16 colours"},
@@ -69,8 +74,15 @@ TEST_P(Sizes, EachModeShowsItsNativeSize) {
     EXPECT_EQ(pc.machine.display().describeMode(), c.description);
 }
 
+// A test's name for a machine and a mode: ega_mode10h.
+std::string modeTestName(const char* machine, unsigned mode) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%Xh", mode);
+    return std::string(machine) + "_mode" + hex;
+}
+
 INSTANTIATE_TEST_SUITE_P(Legacy, Sizes, ::testing::ValuesIn(sizeCases), [](const auto& info) {
-    return std::string(info.param.machine) + "_mode" + std::to_string(info.param.mode);
+    return modeTestName(info.param.machine, info.param.mode);
 });
 
 TEST(Hercules, GraphicsByPortsShows720x348WithLine5At8282) {
@@ -171,27 +183,32 @@ TEST(Cga, Mode06hKeepsOddLines2000hUpAndShowsWhiteOnBlack) {
 
 // 320 x 200 (mode control 0Ah, as mode 04h sets it): pixel 0 in the colour select's low
 // four bits, 1-3 from green/red/brown or, with bit 5, cyan/magenta/grey; bit 4 brightens them.
+// With the colour burst off (mode control 0Eh, as mode 05h sets it) cyan/red/grey, whatever
+// bit 5 says.
 TEST(Cga, FourColourGraphicsTakeThePaletteTheColourSelectNames) {
     const struct {
-        uint8_t colourSelect;
+        uint8_t modeControl, colourSelect;
         std::array<Rgb, 4> pixels;
     } cases[] = {
-        {0x00, {{{0, 0, 0}, {0, 170, 0}, {170, 0, 0}, {170, 85, 0}}}},
-        {0x10, {{{0, 0, 0}, {85, 255, 85}, {255, 85, 85}, {255, 255, 85}}}},
-        {0x20, {{{0, 0, 0}, {0, 170, 170}, {170, 0, 170}, {170, 170, 170}}}},
-        {0x31, {{{0, 0, 170}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}}}},
+        {0x0A, 0x00, {{{0, 0, 0}, {0, 170, 0}, {170, 0, 0}, {170, 85, 0}}}},
+        {0x0A, 0x10, {{{0, 0, 0}, {85, 255, 85}, {255, 85, 85}, {255, 255, 85}}}},
+        {0x0A, 0x20, {{{0, 0, 0}, {0, 170, 170}, {170, 0, 170}, {170, 170, 170}}}},
+        {0x0A, 0x31, {{{0, 0, 170}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}}}},
+        {0x0E, 0x00, {{{0, 0, 0}, {0, 170, 170}, {170, 0, 0}, {170, 170, 170}}}},
+        {0x0E, 0x31, {{{0, 0, 170}, {85, 255, 255}, {255, 85, 85}, {255, 255, 255}}}},
     };
     AdapterMachine pc("cga");
     pc.setMode(0x06);
-    pc.out(0x3D8, 0x0A);
     pc.poke(b800 + 0x2000 + 99 * 80 + 79, 0x1B); // the last four pixels: 0, 1, 2, 3
     for (const auto& c : cases) {
+        pc.out(0x3D8, c.modeControl);
         pc.out(0x3D9, c.colourSelect);
         RgbImage image = pc.rendered();
         ASSERT_EQ(image.width, 320);
         for (int p = 0; p < 4; ++p)
             EXPECT_EQ(pixelAt(image, 316 + p, 199), c.pixels[p])
-                << "colour select " << int(c.colourSelect) << ", pixel " << p;
+                << "mode control " << int(c.modeControl) << ", colour select "
+                << int(c.colourSelect) << ", pixel " << p;
     }
 }
 
@@ -287,6 +304,10 @@ struct LackCase {
     std::vector<uint32_t> memory;
 };
 
+std::ostream& operator<<(std::ostream& out, const LackCase& c) {
+    return out << c.machine;
+}
+
 const LackCase lackCases[] = {
     {"ega", {0x3C5, 0x3CF, 0x3C1, 0x3C6, 0x3C7, 0x3C8, 0x3C9, 0x3CC, 0x3CA, 0x3C3}, {}},
     {"cga", {0x3D4, 0x3D8, 0x3D9, 0x3DE, 0x3BA, 0x3C5, 0x3C9, 0x3CC}, {a000, b000, 0xC0000}},
@@ -320,6 +341,11 @@ struct TimingCase {
     double frameHz;
 };
 
+std::ostream& operator<<(std::ostream& out, const TimingCase& c) {
+    if (c.mode < 0) return out << c.machine << " graphics by ports";
+    return out << c.machine << " mode " << std::hex << std::uppercase << c.mode << "h" << std::dec;
+}
+
 const TimingCase timingCases[] = {
     {"vga", 0x12, 480, 59.94},    {"vga", 0x10, 350, 70.09}, {"vesa", 0x101, 480, 59.94},
     {"et4000", 0x2E, 480, 59.94}, {"ega", 0x10, 350, 59.86}, {"ega", 0x03, 350, 59.86},
@@ -345,8 +371,8 @@ TEST_P(Timing, EachModeRunsItsOwnRaster) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, Timing, ::testing::ValuesIn(timingCases), [](const auto& info) {
-    return std::string(info.param.machine) + "_" +
-           std::to_string(info.param.mode < 0 ? 0 : info.param.mode);
+    if (info.param.mode < 0) return std::string(info.param.machine) + "_ports";
+    return modeTestName(info.param.machine, unsigned(info.param.mode));
 });
 
 TEST(Legacy, The6845ReadsBackOnlyTheCursorAndLightPen) {

@@ -40,6 +40,10 @@ struct ShotCase {
     std::vector<Probe> probes;
 };
 
+std::ostream& operator<<(std::ostream& out, const ShotCase& c) {
+    return out << c.name;
+}
+
 void int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     pc::Registers r{};
     r.ax = ax;

@@ -16,6 +16,10 @@ struct MachineCase {
     uint8_t pages; // the text mode's pages
 };
 
+std::ostream& operator<<(std::ostream& out, const MachineCase& c) {
+    return out << c.name;
+}
+
 const MachineCase machineCases[] = {
     {"vga", 0xB8000, 0x3D4, 8}, {"ega", 0xB8000, 0x3D4, 8},      {"cga", 0xB8000, 0x3D4, 4},
     {"mda", 0xB0000, 0x3B4, 1}, {"hercules", 0xB0000, 0x3B4, 1},

@@ -53,6 +53,10 @@ struct Translation {
     std::optional<uint16_t> standard;
 };
 
+std::ostream& operator<<(std::ostream& out, const Translation& t) {
+    return out << t.key;
+}
+
 class KeyTranslation : public Keyboard, public ::testing::WithParamInterface<Translation> {};
 
 TEST_P(KeyTranslation, EnhancedFunctionKeepsTheWordOriginalOneTranslatesOrSkips) {

@@ -1,9 +1,11 @@
 // Drive C: DOS paths on a host directory, which they never leave.
 #include "platform/dos/drive_c.h"
+#include "platform/text/shown_name.h"
 #include "tests/platform/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -60,6 +62,21 @@ struct PathCase {
     const char* host; // relative to the root; nullptr: not found
 };
 
+std::ostream& operator<<(std::ostream& out, const PathCase& c) {
+    // Where it leads, after the path: a DOS path may end in a backslash, which a list of
+    // test names would take for an escape.
+    return out << (*c.dos ? vpc::shownName(c.dos) : "the empty path") << " -> "
+               << (c.host ? c.host : "not found");
+}
+
+// The DOS path as a test name: letters and digits as they are, every other character _.
+std::string pathCaseName(const ::testing::TestParamInfo<PathCase>& info) {
+    std::string name;
+    for (const char* c = info.param.dos; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name.empty() ? "empty" : name;
+}
+
 class DrivePaths : public DriveCFixture, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(DrivePaths, OpenFilesInsideTheRootOnly) {
@@ -95,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"ESCAPE.TXT", nullptr}, PathCase{"ABS.TXT", "NIMREL.ANS"},
         PathCase{"LOOP.TXT", nullptr}, PathCase{"SUBLINK\\DATA.TXT", "Sub/Data.Txt"},
         PathCase{"SUB\\DOWN\\X", "Sub/deeper/x"}, PathCase{"SUBLINK", nullptr},
-        PathCase{"PIPE.TXT", nullptr}));
+        PathCase{"PIPE.TXT", nullptr}),
+    pathCaseName);
 
 TEST_F(DriveCFixture, NulInsideAPathIsRefused) {
     EXPECT_FALSE(drive.open(std::string_view("NIMREL.ANS\0.X", 13)));

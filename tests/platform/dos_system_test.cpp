@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 namespace vpc {
@@ -26,6 +27,10 @@ struct TimeCase {
     uint64_t ticks;   // after power-on
     uint8_t hour, minute, second, hundredth;
 };
+
+std::ostream& operator<<(std::ostream& out, const TimeCase& t) {
+    return out << t.ticks << " ticks after " << t.powerOn << " hundredths";
+}
 
 class DosTime : public ::testing::TestWithParam<TimeCase> {};
 
@@ -50,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(Moments, DosTime,
                                            TimeCase{4320000, 0, 11, 59, 59, 98},
                                            TimeCase{4320000, 1, 12, 0, 0, 3},
                                            // the day's last hundredth is in its last tick
-                                           TimeCase{8639999, 0, 23, 59, 59, 79}));
+                                           TimeCase{8639999, 0, 23, 59, 59, 79}),
+                         [](const auto& info) {
+                             return "from" + std::to_string(info.param.powerOn) + "_plus" +
+                                    std::to_string(info.param.ticks) + "ticks";
+                         });
 
 TEST(DosTimeSteps, ReadingBetweenTicksGivesTheSameTime) {
     DosMachine pc;
@@ -166,6 +175,18 @@ struct ParseCase {
     uint16_t consumed;
 };
 
+std::ostream& operator<<(std::ostream& out, const ParseCase& c) {
+    return out << '"' << c.text << "\" with AL=" << int(c.flags);
+}
+
+// The text as a test name: letters and digits as they are, every other character _.
+std::string parseCaseName(const ::testing::TestParamInfo<ParseCase>& info) {
+    std::string name;
+    for (const char* c = info.param.text; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name.empty() ? "empty" : name;
+}
+
 class ParseFileName : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseFileName, FillsTheFcbAndAdvancesSi) {
@@ -202,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Names, ParseFileName,
                                            ParseCase{"a:x.y", 0, 0xFF, 1, "X       Y  ", 5},
                                            ParseCase{"", 0x0E, 0, 7, "OLDNAME OLD", 0},
                                            ParseCase{"new", 0x0E, 0, 7, "NEW     OLD", 3},
-                                           ParseCase{"d.", 0x0A, 0, 7, "D          ", 2}));
+                                           ParseCase{"d.", 0x0A, 0, 7, "D          ", 2}),
+                         parseCaseName);
 
 TEST(ParseFileNameAtTheSegmentEnd, StopsAtTheEndOfTheSegment) {
     DosMachine pc;

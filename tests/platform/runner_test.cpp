@@ -91,6 +91,48 @@ TEST(Runner, UntilStopsEveryReaderOfAnEndlessStandardInput) {
     }
 }
 
+// Waits a virtual second without reading the keyboard (keys pile up meanwhile), then
+// echoes 25 keys through DOS, read by the BIOS's wait, and ends.
+void echoes25KeysFromASecondOn() {
+    uint16_t start = pc::read16(0x40, 0x6C);
+    while (uint16_t(pc::read16(0x40, 0x6C) - start) < 18)
+        pc::idle();
+    for (int i = 0; i < 25; ++i) {
+        pc::Registers r{};
+        r.ax = 0x1000;
+        pc::interrupt(0x16, r);
+        r.dx = r.al();
+        r.ax = 0x0200;
+        pc::interrupt(0x21, r);
+    }
+    testing::exitWith(0);
+}
+
+// The BIOS buffer holds 15 keys: scripted keys it has no room for wait their turn, in order,
+// whether they come all at once or in batches while the program reads none, headless or not.
+TEST(Runner, ScriptedKeysPastTheBiosBufferArriveInOrder) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxy";
+    auto keysAt = [&](const char* at, std::size_t from, std::size_t to) {
+        std::string keys;
+        for (std::size_t i = from; i < to; ++i)
+            keys += std::string(keys.empty() ? "" : ",") + at + ":" + letters[i];
+        return keys;
+    };
+    const std::vector<std::string> scripts[] = {
+        {"--keys=" + keysAt("0.2", 0, 25)},
+        {"--keys=" + keysAt("0.2", 0, 20), "--keys=" + keysAt("0.5", 20, 25)},
+    };
+    for (const std::vector<std::string>& script : scripts) {
+        std::string echoed;
+        RunnerHost host;
+        host.console = [&](std::string_view text) { echoed += text; };
+        std::vector<std::string> args{"--headless", "--console=text", "--until=5"};
+        args.insert(args.end(), script.begin(), script.end());
+        EXPECT_EQ(run(echoes25KeysFromASecondOn, args, host), 0) << script.back();
+        EXPECT_EQ(echoed, letters) << script.back();
+    }
+}
+
 TEST(Runner, BadHostOptionsGive64) {
     testing::TempDir dir;
     std::ofstream(dir.file("file")) << "not a directory";

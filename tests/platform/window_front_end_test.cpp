@@ -223,6 +223,26 @@ TEST(WindowFrontEnd, KeysTheBiosBufferHasNoRoomForWaitTheirTurn) {
     EXPECT_EQ(keysRead, typed);
 }
 
+TEST(WindowFrontEnd, ScriptedAndTypedKeysShareOneQueue) {
+    // Twenty by --keys, then five typed in the window, all before the program reads.
+    WindowRun w;
+    std::string keys = "--keys=";
+    for (char c = 'a'; c < 'a' + 20; ++c)
+        keys += std::string(c == 'a' ? "" : ",") + "0.1:" + c;
+    std::vector<uint16_t> typed{0x1E41, 0x3042, 0x2E43, 0x2044, 0x1245}; // A to E
+    w.log.user = [&typed, done = false](uint64_t now, PresenterEvents& e) mutable {
+        if (done || now < 200 * msNs) return;
+        e.keys = typed;
+        done = true;
+    };
+    keysRead.clear();
+    EXPECT_EQ(w.run(readsKeysLate, {"--until=5", keys}), 0);
+    std::string read;
+    for (uint16_t key : keysRead)
+        read += char(key & 0xFF);
+    EXPECT_EQ(read, "abcdefghijklmnopqrstABCDE");
+}
+
 TEST(WindowFrontEnd, AProgramThatOnlyPrintsThroughDosOpensNone) {
     WindowRun w;
     EXPECT_EQ(w.run(testing::printsAndEnds, {}), 7);

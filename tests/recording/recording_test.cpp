@@ -12,14 +12,19 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vpc::testing {
@@ -343,6 +348,87 @@ TEST(Recording, EachFormatHasItsCodecSizeAndLength) {
     }
 }
 
+// Everything written into a FIFO, read by a thread of its own as it comes, until the
+// writer closes it; a FIFO no writer ever opened gives nothing once finish() is called.
+class FifoReader {
+  public:
+    explicit FifoReader(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK)), thread_([this] { readAll(); }) {}
+    ~FifoReader() {
+        if (thread_.joinable()) finish();
+    }
+    std::string finish() {
+        done_ = true;
+        thread_.join();
+        ::close(fd_);
+        return bytes_;
+    }
+
+  private:
+    // Until a writer has come, poll() reports nothing: the end is its closing (a read of 0).
+    void readAll() {
+        char buffer[1 << 16];
+        while (fd_ >= 0) {
+            pollfd ready{fd_, POLLIN, 0};
+            int events = ::poll(&ready, 1, 50);
+            if (events == 0 && done_) return;
+            if (events <= 0) continue;
+            ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got == 0) return;
+            if (got > 0) bytes_.append(buffer, std::size_t(got));
+            if (got < 0 && errno != EAGAIN && errno != EINTR) return;
+        }
+    }
+
+    int fd_;
+    std::atomic<bool> done_{false};
+    std::string bytes_;
+    std::thread thread_;
+};
+
+// Into a FIFO (a pipe to a player or a streaming tool) every format is written as it is made,
+// with no going back: an MP4 fragmented, Matroska and WebM without their index. Each decodes
+// to the frames of the same run recorded into a file: as many, at the same times, the same
+// pictures where the encoder is repeatable.
+TEST(Recording, IntoAFifoEveryFormatDecodesToTheFramesOfAFile) {
+    TempDir dir;
+    const struct {
+        const char* extension;
+        bool samePictures; // VP9's threads are not held to repeat their bytes
+    } cases[] = {{".mp4", true}, {".mkv", true}, {".gif", true}, {".webm", false}};
+    for (const auto& c : cases) {
+        std::string fifo = dir.file(std::string("pipe") + c.extension);
+        std::string file = dir.file(std::string("file") + c.extension);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::vector<std::string> until{"--record-until=2.5", "--until=3"};
+        FifoReader reader(fifo);
+        std::vector<std::string> args = until;
+        args.push_back("--record=" + fifo);
+        std::string err;
+        EXPECT_EQ(run(demoProgram(), args, &err), 124) << c.extension << ": " << err;
+        std::string streamed = reader.finish();
+        std::string copy = dir.file(std::string("streamed") + c.extension);
+        std::ofstream(copy, std::ios::binary) << streamed;
+        args = until;
+        args.push_back("--record=" + file);
+        ASSERT_EQ(run(demoProgram(), args), 124) << c.extension;
+
+        DecodedVideo fromFifo = decodeVideo(copy), fromFile = decodeVideo(file);
+        ASSERT_TRUE(fromFifo.ok) << fromFifo.error;
+        ASSERT_TRUE(fromFile.ok) << fromFile.error;
+        EXPECT_GT(fromFile.frames.size(), 50u) << c.extension;
+        ASSERT_EQ(fromFifo.frames.size(), fromFile.frames.size()) << c.extension;
+        EXPECT_EQ(fromFifo.tickNs, fromFile.tickNs) << c.extension;
+        for (std::size_t i = 0; i < fromFile.frames.size(); ++i) {
+            const DecodedFrame &a = fromFifo.frames[i], &b = fromFile.frames[i];
+            EXPECT_EQ(a.pts, b.pts) << c.extension << " frame " << i;
+            if (c.samePictures) {
+                EXPECT_TRUE(a.image.rgb == b.image.rgb) << c.extension << " frame " << i;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vpc::testing
 
@@ -371,7 +457,7 @@ std::size_t filesIn(const fs::path& dir) {
 }
 
 // A recording that cannot be made is refused before the run, in one line: a name that asks
-// for no known format or a misused option with the usage (64), a place that cannot be
+// for no known format or a misused option with a hint at --help (64), a place that cannot be
 // written (73).
 TEST(RecordingBadInput, IsRefusedBeforeTheRun) {
     TempDir dir;

@@ -1,6 +1,7 @@
-// Bad input to the two programs, as a user gives it: `showpic --picture=FILE` and mkshowpic
-// with broken, lying or missing files and places that cannot be written. Each case ends with
-// one message naming the problem, its documented exit status and no output file.
+// Bad input to the programs, as a user gives it: `showpic --picture=FILE`, refused host
+// options and mkshowpic with broken, lying or missing files and places that cannot be
+// written. Each case ends with one message naming the problem (a refused option, and a hint at
+// --help), its documented exit status and no output file.
 #include "platform/frontend/host_options.h"
 #include "platform/frontend/png_file.h"
 #include "platform/frontend/runner.h"
@@ -175,6 +176,10 @@ struct MissingCase {
     const char* message;
 };
 
+std::ostream& operator<<(std::ostream& out, const MissingCase& c) {
+    return out << c.what;
+}
+
 class ShowpicUnreadable : public ::testing::TestWithParam<MissingCase> {};
 
 TEST_P(ShowpicUnreadable, IsRefusedWithStatus66) {
@@ -304,6 +309,51 @@ TEST(NamesInMessages, ShowpicQuotesNamesWithControlCharacters) {
         std::string err = readText(dir.file("err.txt"));
         EXPECT_NE(("\n" + err).find("\n" + c.says), std::string::npos) << err;
         EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+    }
+}
+
+// ---- the programs' host options ------------------------------------------------------------
+
+// A refused host option is said in one line, the option as typed and what is wrong with it,
+// then where the usage is: the line stays in sight instead of scrolling away above the usage.
+TEST(HostOptionErrors, AreOneLineAndAHintAtHelpWithStatus64) {
+    vpc::testing::TempDir dir;
+    struct Case {
+        const char* program; // its name in the messages
+        std::string path;
+        std::string argument;
+        std::string says; // the start of the first line
+    };
+    std::vector<Case> cases = {
+        {"showpic", SHOWPIC_VIEWER_PATH, "--bogus", "showpic: --bogus: unknown option"},
+        {"showpic", SHOWPIC_VIEWER_PATH, "--machine=nope",
+         "showpic: --machine=nope: unknown machine; the machines are "},
+        {"showpic", SHOWPIC_VIEWER_PATH, "--picture", "showpic: --picture: needs a value"},
+        {"showpic", SHOWPIC_VIEWER_PATH, "--vesa-granularity=3",
+         "showpic: --vesa-granularity=3: the window granularity must be 1, 2, 4"},
+        {"pccheck", PCCHECK_PATH, "--machine=nope", "pccheck: --machine=nope: unknown machine"},
+        {"pccheck", PCCHECK_PATH, "--record-scale=2",
+         "pccheck: --record-scale: goes with --record"},
+        {"pccheck", PCCHECK_PATH, "--drive-c=" + dir.file("none"),
+         "pccheck: --drive-c=" + dir.file("none") + ": No such file or directory"},
+#if defined(DEMO_PATH)
+        {"demo", DEMO_PATH, "--shot=xx", "demo: --shot=xx: must be T:FILE.png or exit:FILE.png"},
+        {"demo", DEMO_PATH, "--headless=yes", "demo: --headless=yes: takes no value"},
+        {"demo", DEMO_PATH, "--keys=1:Nokey", "demo: --keys=1:Nokey: \"Nokey\" "},
+#endif
+    };
+    for (const Case& c : cases) {
+        std::string command = std::string(VPC_RUN_PREFIX) + c.path + " --headless " +
+                              shellQuoted(c.argument) + " 2>" + shellQuoted(dir.file("err.txt")) +
+                              " >" + shellQuoted(dir.file("out.txt"));
+        EXPECT_EQ(statusOf(command), vpc::usageExitCode) << c.argument;
+        std::string err = readText(dir.file("err.txt"));
+        std::size_t end = err.find('\n');
+        ASSERT_NE(end, std::string::npos) << c.argument << ": " << err;
+        EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+        EXPECT_EQ(err.substr(end + 1), "Try '" + std::string(c.program) + " --help'.\n")
+            << "nothing else: " << err;
+        EXPECT_EQ(readText(dir.file("out.txt")), "") << c.argument;
     }
 }
 
@@ -456,6 +506,10 @@ struct PlaceCase {
     const char* preview = nullptr; // a --preview in the test's directory
 };
 
+std::ostream& operator<<(std::ostream& out, const PlaceCase& c) {
+    return out << c.what;
+}
+
 class MkshowpicPlaces : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(MkshowpicPlaces, AreRefusedWithOneMessageAndNoOutput) {
@@ -553,6 +607,10 @@ struct ExtractCase {
     int status;
     const char* message;
 };
+
+std::ostream& operator<<(std::ostream& out, const ExtractCase& c) {
+    return out << c.what;
+}
 
 std::string writtenIn(const vpc::testing::TempDir& dir, const Bytes& bytes) {
     std::string path = dir.file("IN.EXE");

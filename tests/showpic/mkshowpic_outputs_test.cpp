@@ -218,6 +218,18 @@ TEST(Batch, EveryImageGetsADosNameOfItsOwn) {
     std::vector<std::string> names = mkshowpic::dosNamesFor(many);
     EXPECT_EQ(names[10], "PHOTO~10.EXE");
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), many.size());
+
+    // One image alone (the web page's photo, which the browser names without its folder).
+    const std::pair<const char*, const char*> alone[] = {
+        {"\xc3\xbcmlaut.jpg", "UMLAUT.EXE"},
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e aus K\xc3\xb6ln.png",
+         "GRUSSEAU.EXE"},
+        {"con.jpg", "CON~1.EXE"},
+        {"\xe5\x86\x99\xe7\x9c\x9f.jpg", "PICTURE.EXE"},
+    };
+    for (const auto& [image, name] : alone)
+        EXPECT_EQ(mkshowpic::dosNameFor(image), name) << image;
 }
 
 // Several images into a directory: each good one made as one image alone would be, each bad

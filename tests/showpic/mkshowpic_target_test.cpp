@@ -17,6 +17,13 @@
 #include <cmath>
 #include <set>
 
+// A target by its name where GoogleTest shows a parameter.
+namespace mkshowpic {
+void PrintTo(Target target, std::ostream* out) {
+    *out << modeOf(target).name;
+}
+} // namespace mkshowpic
+
 namespace showpic::testing {
 namespace {
 

@@ -179,7 +179,7 @@ struct MzCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const MzCase& c) {
-    return out << c.fileSize << " bytes";
+    return out << c.viewerBytes << "-byte viewer, " << c.pixelBytes << " pixel bytes";
 }
 
 class MzHeaderRules : public ::testing::TestWithParam<MzCase> {};

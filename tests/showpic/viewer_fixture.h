@@ -84,8 +84,8 @@ class ViewerMachine {
                            const std::string& tail = "", std::vector<vpc::ScriptedKey> keys = {},
                            const vpc::PcConfig& config = {})
         : pc_(std::make_unique<vpc::VirtualPc>(config, fonts())),
-          keys_(pc_->machine, std::move(keys), [this](uint16_t w) { pc_->pressKey(w); }),
-          frontEnd_(shots_, keys_) {
+          queue_([this](uint16_t w) { return pc_->pressKey(w); }),
+          keys_(pc_->machine, std::move(keys), queue_), frontEnd_(shots_, keys_, queue_) {
         vpc::bindMachine(&pc_->machine);
         pc_->machine.setFrontEnd(&frontEnd_);
         std::string error;
@@ -146,6 +146,7 @@ class ViewerMachine {
   private:
     std::unique_ptr<vpc::VirtualPc> pc_;
     vpc::Screenshots shots_{{}};
+    vpc::KeyQueue queue_;
     vpc::ScriptedKeys keys_;
     vpc::HeadlessFrontEnd frontEnd_;
     bool loaded_ = false;

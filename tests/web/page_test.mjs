@@ -527,7 +527,8 @@ if (group === "page") {
                                               keys: "1.2:x", shot: "1" });
     await settle(page);
     const { jpeg, stored } = await turnedJpeg(page, 64, 32);
-    await dropFile(page, "turned.jpg", jpeg);
+    // Named with accents, which the picture's DOS name leaves out as mkshowpic does.
+    await dropFile(page, "t\u00fbrn\u00e9d.jpg", jpeg);
     await settle(page, 2);
     const photo = await page.evaluate(() => {
       const { photo, converted } = window.vpcTest;

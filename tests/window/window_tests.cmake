@@ -126,6 +126,12 @@ window_test(keeps_place_untouched keeps_place untouched)
 window_test(fullscreen_pointer fullscreen_pointer)
 window_test(icon icon)
 
+# The recording key starts and stops a recording in the current directory (with FFmpeg's
+# libraries only; ffprobe reads the file back).
+if(FFMPEG_FOUND)
+  window_test(record_key record_key)
+endif()
+
 # Keys typed at random moments while the host is busy all arrive, in order: into a program
 # that prints each key as it draws, waits or polls by turns (twenty at once among them),
 # into the demo's show and epilogue, into the viewer's fade.

@@ -2,6 +2,8 @@
 // every processor, a progress line on a terminal, a failure reported and the rest still made.
 #pragma once
 
+#include "tools/mkshowpic/dos_names.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,13 +12,6 @@ namespace mkshowpic {
 
 // Whether -o names a directory to make pictures in (it ends with '/').
 bool namesDirectory(const std::string& output);
-
-// The DOS 8.3 names of the pictures made from `images`, in their order: NAME.EXE from each
-// image's file name without its extension, in capitals, its accented Latin letters without
-// their accents (ü as U, ß as SS), with only the characters DOS takes in a name and at most 8
-// of them; a name taken already (by an earlier image, or a DOS
-// device such as CON or LPT1) gets ~1, ~2, ... at its end within the 8.
-std::vector<std::string> dosNamesFor(const std::vector<std::string>& images);
 
 // Whether pictures can be made in `directory`: it exists, is a directory and a file can be
 // created in it. False with a one-line reason naming it.

@@ -47,8 +47,9 @@ bool writePreview(std::span<const uint8_t> pictureFile, const std::string& machi
     config.consoleSink = [&said](std::string_view text) { said += text; };
     auto pc = std::make_unique<vpc::VirtualPc>(config, fonts);
     vpc::Screenshots noShots{{}};
-    vpc::ScriptedKeys noKeys(pc->machine, {}, [](uint16_t) {});
-    vpc::HeadlessFrontEnd frontEnd(noShots, noKeys);
+    vpc::KeyQueue noQueue([](uint16_t) { return false; });
+    vpc::ScriptedKeys noKeys(pc->machine, {}, noQueue);
+    vpc::HeadlessFrontEnd frontEnd(noShots, noKeys, noQueue);
     vpc::bindMachine(&pc->machine);
     pc->machine.setFrontEnd(&frontEnd);
     struct Unbind {

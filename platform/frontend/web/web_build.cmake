@@ -82,7 +82,7 @@ target_include_directories(imagequant SYSTEM PUBLIC ${VPC_IMAGEQUANT_DIR})
 vpc_carry_file(showpic_picture_file showpicViewer ${VPC_NATIVE_DIR}/dos/VIEWER.BIN)
 set(VPC_WEB_MKSHOWPIC_SOURCES)
 foreach(name mkshowpic reduce encoding fit lanczos target target_picture palette dither
-             option_words pixels_picture preview_machine)
+             option_words pixels_picture preview_machine dos_names transliterate)
   list(APPEND VPC_WEB_MKSHOWPIC_SOURCES tools/mkshowpic/${name}.cpp)
 endforeach()
 add_library(mkshowpic_core STATIC ${VPC_WEB_MKSHOWPIC_SOURCES})

@@ -74,8 +74,8 @@ RunnerHost webRunnerHost() {
     host.console = [](std::string_view text) { pageConsole(text.data(), int(text.size())); };
     host.shots = &shots;
     host.loadFonts = loadPackedFonts;
-    // The page's URL gives the options, not a command line: its refusals need no usage text.
-    host.usageAfterErrors = false;
+    // The page's URL gives the options, not a command line: its refusals point at no --help.
+    host.helpHintAfterErrors = false;
     host.showEnd = drawDisplay;
     return host;
 }

@@ -526,10 +526,9 @@ async function decodePhoto(file) {
   return { width: pixels.width, height: pixels.height, rgba: new Uint8Array(pixels.data.buffer) };
 }
 
-// The picture's DOS name: the photo's own, cut to 8 characters DOS allows, then .EXE.
-function pictureNameFor(photoName) {
-  const base = photoName.replace(/\.[^.]*$/, "").toUpperCase().replace(/[^A-Z0-9_-]/g, "");
-  return `${(base || "PHOTO").slice(0, 8)}.EXE`;
+// The picture's DOS name, as mkshowpic names it (its accented letters without accents).
+function pictureNameFor(module, photoName) {
+  return module.ccall("vpcPictureName", "string", ["string"], [photoName]);
 }
 
 // The conversion's choices as mkshowpic's options: a target's screen (fitted, its colours,
@@ -564,7 +563,7 @@ async function convertPhoto() {
   }
   const start = module._vpcPictureBytes();
   const bytes = module.HEAPU8.slice(start, start + module._vpcPictureSize());
-  const name = pictureNameFor(photo.name);
+  const name = pictureNameFor(module, photo.name);
   hook.converted = { name, options, bytes };
   URL.revokeObjectURL(elements.download.href);
   elements.download.href = URL.createObjectURL(new Blob([bytes],
