@@ -261,12 +261,13 @@ double meanLuminance(const std::vector<uint8_t>& indices, std::span<const Colour
 }
 
 // The light of a plane blurred by a Gaussian of sigma 1.5, rows then columns, the edges
-// weighed by what of the kernel lies inside.
+// weighed by what of the kernel lies inside. The kernel, exp(-i^2 / 4.5), is written out so
+// that every host's picture is the same whatever its exp.
 std::vector<float> blurred(const std::vector<float>& plane, int width, int height) {
     constexpr int radius = 5;
-    std::array<float, 2 * radius + 1> kernel{};
-    for (int i = -radius; i <= radius; ++i)
-        kernel[std::size_t(i + radius)] = std::exp(-float(i * i) / (2 * 1.5f * 1.5f));
+    constexpr std::array<float, 2 * radius + 1> kernel{
+        0.0038659f, 0.0285655f, 0.1353353f, 0.4111123f, 0.8007374f, 1.0000000f,
+        0.8007374f, 0.4111123f, 0.1353353f, 0.0285655f, 0.0038659f};
     auto pass = [&](const std::vector<float>& in, int along, int across, std::size_t step,
                     std::size_t stride) {
         std::vector<float> out(in.size());
