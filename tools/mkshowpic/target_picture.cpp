@@ -18,9 +18,11 @@ struct Dithered {
 // On a few of the DAC's colours libimagequant's choice and the same refined for dithering
 // each do better on some photographs (the refined one in smooth skies and shadows, and where
 // the light runs to white; libimagequant's in a fine saturated texture): a picture is made
-// with each and the one that comes closer as the eye merges the dither kept.
-bool tryRefined(const TargetMode& mode, const MakeOptions& options) {
-    return mode.colours == ColourSet::dac18 && options.bitsPerPixel <= 4;
+// with each and the one that comes closer as the eye merges the dither kept. Not on an image
+// kept 1:1 that is larger than the screen: the comparison's planes would grow with it.
+bool tryRefined(const TargetMode& mode, const MakeOptions& options, const RgbaImage& shown) {
+    return mode.colours == ColourSet::dac18 && options.bitsPerPixel <= 4 &&
+           shown.width <= mode.screenWidth && shown.height <= mode.screenHeight;
 }
 
 Dithered ditherTo(const RgbaImage& shown, std::vector<Colour> palette, const TargetMode& mode,
@@ -51,7 +53,7 @@ std::optional<Reduced> reduceForTarget(const RgbaImage& image, const MakeOptions
         choosePalette(shown, mode.colours, options.bitsPerPixel, borders, error);
     if (!palette) return std::nullopt;
     Dithered made = ditherTo(shown, *palette, mode, options);
-    if (tryRefined(mode, options)) {
+    if (tryRefined(mode, options, shown)) {
         Dithered refined =
             ditherTo(shown, refineForDithering(shown, *palette, borders), mode, options);
         if (blurredMiss(shown, refined.indices, refined.palette) <
