@@ -181,7 +181,7 @@ TEST_P(OnTarget, ScreenComesCloseToTheImage) {
     };
     const Floor floors[] = {
         {Target::vesa, 47.5, 50.5, 0.935}, {Target::vga, 43.5, 48.5, 0.96},
-        {Target::vga16, 34.5, 32.3, 0.58}, {Target::ega, 30, 31, 0.18},
+        {Target::vga16, 39.5, 37, 0.59},   {Target::ega, 30, 31, 0.18},
         {Target::cga, 14.8, 13.9, 0.029},  {Target::hercules, 14.8, 13.9, 0.024}};
     mkshowpic::RgbaImage image = syntheticPhoto(200, 150);
     mkshowpic::MakeOptions options = forTarget(GetParam());
@@ -445,6 +445,46 @@ TEST(Dithering, KeepsTheBrightnessOfAField) {
         }
         EXPECT_NEAR(shown / wanted, 1, 0.01) << mode.name << " " << int(c.colour[0]) << ","
                                              << int(c.colour[1]) << "," << int(c.colour[2]);
+    }
+}
+
+// The palette refined for dithering keeps the image's lightest and darkest tones within
+// reach, from a palette short of both (the means of the colours nearest would draw the end
+// entries inward: a sky's highlights left flat and dark), entry 0 black where it is fixed, and
+// every component a level of the DAC.
+TEST(Palette, RefinedForDitheringKeepsTheExtremesInReach) {
+    mkshowpic::RgbaImage sky{160, 120, {}};
+    for (int y = 0; y < sky.height; ++y)
+        for (int x = 0; x < sky.width; ++x) {
+            double u = double(x) / (sky.width - 1);
+            auto level = uint8_t(std::lround(60 + 180 * u * u)); // mostly the darker half
+            sky.rgba.insert(sky.rgba.end(), {level, level, level, 255});
+        }
+    std::vector<mkshowpic::Colour> start;
+    for (int i = 0; i < 16; ++i) {
+        uint8_t level = mkshowpic::dacLevel(uint8_t(100 + 5 * i));
+        start.push_back({level, level, level});
+    }
+    for (bool blackFirst : {false, true}) {
+        if (blackFirst) start[0] = {0, 0, 0};
+        std::vector<mkshowpic::Colour> palette =
+            mkshowpic::refineForDithering(sky, start, blackFirst);
+        ASSERT_EQ(palette.size(), start.size());
+        int lightest = 0, darkest = 255;
+        for (std::size_t i = blackFirst ? 1 : 0; i < palette.size(); ++i) {
+            const mkshowpic::Colour& c = palette[i];
+            for (uint8_t component : {c.r, c.g, c.b})
+                EXPECT_EQ(component, mkshowpic::dacLevel(component));
+            lightest = std::max(lightest, int(c.g));
+            darkest = std::min(darkest, int(c.g));
+        }
+        EXPECT_GE(lightest, 236) << blackFirst; // the image's 240, a DAC step short at most
+        if (blackFirst) {
+            EXPECT_EQ((std::array{palette[0].r, palette[0].g, palette[0].b}),
+                      (std::array<uint8_t, 3>{0, 0, 0}));
+        } else {
+            EXPECT_LE(darkest, 64); // the image's 60
+        }
     }
 }
 

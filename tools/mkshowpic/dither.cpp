@@ -260,7 +260,71 @@ double meanLuminance(const std::vector<uint8_t>& indices, std::span<const Colour
     return sum / double(indices.size());
 }
 
+// The light of a plane blurred by a Gaussian of sigma 1.5, rows then columns, the edges
+// weighed by what of the kernel lies inside. The kernel, exp(-i^2 / 4.5), is written out so
+// that every host's picture is the same whatever its exp.
+std::vector<float> blurred(const std::vector<float>& plane, int width, int height) {
+    constexpr int radius = 5;
+    constexpr std::array<float, 2 * radius + 1> kernel{
+        0.0038659f, 0.0285655f, 0.1353353f, 0.4111123f, 0.8007374f, 1.0000000f,
+        0.8007374f, 0.4111123f, 0.1353353f, 0.0285655f, 0.0038659f};
+    auto pass = [&](const std::vector<float>& in, int along, int across, std::size_t step,
+                    std::size_t stride) {
+        std::vector<float> out(in.size());
+        for (int a = 0; a < across; ++a)
+            for (int i = 0; i < along; ++i) {
+                float sum = 0, weight = 0;
+                for (int k = std::max(-radius, -i); k <= std::min(radius, along - 1 - i); ++k) {
+                    float w = kernel[std::size_t(k + radius)];
+                    sum += w * in[std::size_t(a) * stride + std::size_t(i + k) * step];
+                    weight += w;
+                }
+                out[std::size_t(a) * stride + std::size_t(i) * step] = sum / weight;
+            }
+        return out;
+    };
+    std::vector<float> rows = pass(plane, width, height, 1, std::size_t(width));
+    return pass(rows, height, width, std::size_t(width), 1);
+}
+
+// sRGB coding of linear light 0 to 1 by a table (the blur's output, millions of values).
+float codedByTable(float linear) {
+    constexpr int steps = 4096;
+    static const std::array<float, steps + 1> table = [] {
+        std::array<float, steps + 1> t{};
+        for (int i = 0; i <= steps; ++i)
+            t[std::size_t(i)] = codedFromLinear(float(i) / steps);
+        return t;
+    }();
+    float at = std::clamp(linear, 0.f, 1.f) * steps;
+    int i = std::min(int(at), steps - 1);
+    return table[std::size_t(i)] +
+           (at - float(i)) * (table[std::size_t(i) + 1] - table[std::size_t(i)]);
+}
+
 } // namespace
+
+double blurredMiss(const RgbaImage& image, const std::vector<uint8_t>& indices,
+                   std::span<const Colour> palette) {
+    const auto& lin = linearTable();
+    const std::size_t pixels = std::size_t(image.width) * std::size_t(image.height);
+    double total = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+        std::vector<float> wanted(pixels), shown(pixels);
+        for (std::size_t at = 0; at < pixels; ++at) {
+            wanted[at] = lin[image.rgba[at * 4 + c]];
+            const Colour& p = palette[indices[at]];
+            shown[at] = lin[c == 0 ? p.r : c == 1 ? p.g : p.b];
+        }
+        std::vector<float> a = blurred(wanted, image.width, image.height),
+                           b = blurred(shown, image.width, image.height);
+        for (std::size_t at = 0; at < pixels; ++at) {
+            float d = codedByTable(a[at]) - codedByTable(b[at]);
+            total += double(d * d);
+        }
+    }
+    return pixels ? total / double(3 * pixels) : 0;
+}
 
 std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colour> palette,
                                     Dither dither, float strength, float midtoneDamping,

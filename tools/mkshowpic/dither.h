@@ -23,4 +23,11 @@ std::vector<uint8_t> remapToPalette(const RgbaImage& image, std::span<const Colo
                                     Dither dither, float strength, float midtoneDamping = 0,
                                     float errorLimit = 0);
 
+// How far a picture (`indices` into `palette`) lies from `image` as the eye merges a dither
+// at a normal distance: both blurred by a Gaussian of sigma 1.5 in linear light, the mean
+// squared difference of the blurred light coded as sRGB (so that the shadows count as they
+// are seen).
+double blurredMiss(const RgbaImage& image, const std::vector<uint8_t>& indices,
+                   std::span<const Colour> palette);
+
 } // namespace mkshowpic

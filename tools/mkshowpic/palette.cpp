@@ -80,10 +80,10 @@ float luminanceOf(const Rgbf& coded) {
         {linearFromCoded(coded[0]), linearFromCoded(coded[1]), linearFromCoded(coded[2])});
 }
 
-// The mean colour of the lightest (or darkest) 2 % of the image. Bins of one luminance keep
+// The mean colour of the lightest (or darkest) `share` of the image. Bins of one luminance keep
 // their order, so that every host's sort takes the same ones (and the order is a strict one:
 // "not lighter" is no ordering, and a sort may run off the end with it).
-Rgbf extremeOf(std::vector<Bin> bins, bool light) {
+Rgbf extremeOf(std::vector<Bin> bins, bool light, double share) {
     std::stable_sort(bins.begin(), bins.end(), [light](const Bin& a, const Bin& b) {
         float la = luminanceOf(a.coded), lb = luminanceOf(b.coded);
         return light ? la > lb : la < lb;
@@ -97,7 +97,7 @@ Rgbf extremeOf(std::vector<Bin> bins, bool light) {
         for (int c = 0; c < 3; ++c)
             sum[c] += b.coded[c] * b.weight;
         counted += b.weight;
-        if (counted >= total * 0.02) break;
+        if (counted >= total * share) break;
     }
     for (float& c : sum)
         c = float(c / counted);
@@ -139,7 +139,7 @@ std::vector<Colour> egaPalette(const RgbaImage& image, int colours, bool blackFi
     std::vector<unsigned> chosen;
     if (blackFirst) chosen.push_back(0);
     for (bool light : {true, false}) {
-        unsigned e = egaBeyond(extremeOf(bins, light), light);
+        unsigned e = egaBeyond(extremeOf(bins, light, 0.02), light);
         if (chosen.size() < std::size_t(colours) &&
             std::find(chosen.begin(), chosen.end(), e) == chosen.end())
             chosen.push_back(e);
@@ -202,7 +202,89 @@ std::vector<Colour> egaPalette(const RgbaImage& image, int colours, bool blackFi
     return palette;
 }
 
+Rgbf linearOf(const Rgbf& coded) {
+    return {linearFromCoded(coded[0]), linearFromCoded(coded[1]), linearFromCoded(coded[2])};
+}
+
+// The DAC's level (a six-bit value, expanded) nearest to an sRGB-coded component.
+uint8_t nearestDacLevel(float coded) {
+    uint8_t best = 0;
+    for (unsigned six = 0; six < 64; ++six) {
+        uint8_t level = uint8_t(six << 2 | six >> 4);
+        if (std::abs(float(level) - coded * 255) < std::abs(float(best) - coded * 255))
+            best = level;
+    }
+    return best;
+}
+
+// Lloyd's rounds from libimagequant's choice: by bench/compare-converters three gain most of
+// what more would, and keep the palette near the one chosen.
+constexpr int refiningRounds = 3;
+// The lightest and darkest tones kept within reach: the mean of this share of the image.
+constexpr double extremeShare = 0.005;
+
+// Each entry (but a fixed black) the mean of the bins nearest to it, in linear light.
+void moveToMeans(const std::vector<Bin>& bins, const std::vector<Rgbf>& linear,
+                 std::vector<Rgbf>& entries, std::size_t first) {
+    std::vector<std::array<double, 4>> sums(entries.size());
+    for (std::size_t b = 0; b < bins.size(); ++b) {
+        std::size_t nearest = 0;
+        float best = std::numeric_limits<float>::max();
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            float d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += (linear[b][c] - entries[e][c]) * (linear[b][c] - entries[e][c]);
+            if (d < best) {
+                best = d;
+                nearest = e;
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            sums[nearest][c] += double(linear[b][c]) * bins[b].weight;
+        sums[nearest][3] += bins[b].weight;
+    }
+    for (std::size_t e = first; e < entries.size(); ++e)
+        if (sums[e][3] > 0)
+            for (int c = 0; c < 3; ++c)
+                entries[e][c] = float(sums[e][c] / sums[e][3]);
+}
+
+// The palette's lightest (darkest) entry moved to the image's lightest (darkest) tones
+// where it falls short of them.
+void keepInReach(std::vector<Rgbf>& entries, std::size_t first, const Rgbf& extreme, bool light) {
+    std::size_t chosen = first;
+    for (std::size_t e = first; e < entries.size(); ++e)
+        if ((luminance(entries[e]) > luminance(entries[chosen])) == light) chosen = e;
+    if ((luminance(entries[chosen]) < luminance(extreme)) == light) entries[chosen] = extreme;
+}
+
 } // namespace
+
+std::vector<Colour> refineForDithering(const RgbaImage& image, std::vector<Colour> palette,
+                                       bool blackFirst) {
+    std::vector<Bin> bins = histogram(image);
+    if (bins.empty() || palette.size() < 2) return palette;
+    std::vector<Rgbf> linear;
+    for (const Bin& b : bins)
+        linear.push_back(linearOf(b.coded));
+    const auto& lin = linearTable();
+    std::vector<Rgbf> entries;
+    for (const Colour& c : palette)
+        entries.push_back({lin[c.r], lin[c.g], lin[c.b]});
+    const std::size_t first = blackFirst ? 1 : 0;
+    const Rgbf lightest = linearOf(extremeOf(bins, true, extremeShare));
+    const Rgbf darkest = linearOf(extremeOf(bins, false, extremeShare));
+    for (int round = 0; round < refiningRounds; ++round) {
+        moveToMeans(bins, linear, entries, first);
+        keepInReach(entries, first, lightest, true);
+        if (!blackFirst) keepInReach(entries, first, darkest, false);
+    }
+    for (std::size_t e = first; e < entries.size(); ++e)
+        palette[e] = {nearestDacLevel(codedFromLinear(entries[e][0])),
+                      nearestDacLevel(codedFromLinear(entries[e][1])),
+                      nearestDacLevel(codedFromLinear(entries[e][2]))};
+    return palette;
+}
 
 Colour egaColour(unsigned code) {
     auto level = [code](unsigned twoThirds, unsigned oneThird) {

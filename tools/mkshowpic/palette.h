@@ -17,6 +17,14 @@ std::optional<std::vector<Colour>> choosePalette(const RgbaImage& image, ColourS
                                                  int bitsPerPixel, bool blackFirst,
                                                  std::string& error);
 
+// `palette` (of the DAC's colours) brought closer to the image's colours for dithering: each
+// entry made a few times the mean, in linear light, of the image's colours nearest to it,
+// the image's lightest and darkest tones kept within reach (dithering reaches only the
+// colours between the palette's) and entry 0 kept black with `blackFirst`; each component
+// then the DAC level nearest.
+std::vector<Colour> refineForDithering(const RgbaImage& image, std::vector<Colour> palette,
+                                       bool blackFirst);
+
 // EGA colour `code` (0 to 63: blue, green, red at two thirds, then at one third, from bit 0
 // up) as 8-bit components.
 Colour egaColour(unsigned code);

@@ -8,6 +8,33 @@
 
 namespace mkshowpic {
 
+namespace {
+
+struct Dithered {
+    std::vector<Colour> palette;
+    std::vector<uint8_t> indices;
+};
+
+// On a few of the DAC's colours libimagequant's choice and the same refined for dithering
+// each do better on some photographs (the refined one in smooth skies and shadows, and where
+// the light runs to white; libimagequant's in a fine saturated texture): a picture is made
+// with each and the one that comes closer as the eye merges the dither kept. Not on an image
+// kept 1:1 that is larger than the screen: the comparison's planes would grow with it.
+bool tryRefined(const TargetMode& mode, const MakeOptions& options, const RgbaImage& shown) {
+    return mode.colours == ColourSet::dac18 && options.bitsPerPixel <= 4 &&
+           shown.width <= mode.screenWidth && shown.height <= mode.screenHeight;
+}
+
+Dithered ditherTo(const RgbaImage& shown, std::vector<Colour> palette, const TargetMode& mode,
+                  const MakeOptions& options) {
+    std::vector<uint8_t> indices =
+        remapToPalette(shown, palette, options.ditherKind.value_or(mode.bestDither),
+                       options.ditherStrength, mode.midtoneDamping, mode.errorLimit);
+    return {std::move(palette), std::move(indices)};
+}
+
+} // namespace
+
 std::optional<Reduced> reduceForTarget(const RgbaImage& image, const MakeOptions& options,
                                        std::string& error) {
     const TargetMode& mode = modeOf(options.target);
@@ -25,15 +52,22 @@ std::optional<Reduced> reduceForTarget(const RgbaImage& image, const MakeOptions
     std::optional<std::vector<Colour>> palette =
         choosePalette(shown, mode.colours, options.bitsPerPixel, borders, error);
     if (!palette) return std::nullopt;
-    std::vector<uint8_t> indices =
-        remapToPalette(shown, *palette, options.ditherKind.value_or(mode.bestDither),
-                       options.ditherStrength, mode.midtoneDamping, mode.errorLimit);
+    Dithered made = ditherTo(shown, *palette, mode, options);
+    if (tryRefined(mode, options, shown)) {
+        Dithered refined =
+            ditherTo(shown, refineForDithering(shown, *palette, borders), mode, options);
+        if (blurredMiss(shown, refined.indices, refined.palette) <
+            blurredMiss(shown, made.indices, made.palette))
+            made = std::move(refined);
+    }
+    const std::vector<Colour>& chosen = made.palette;
+    const std::vector<uint8_t>& indices = made.indices;
 
     Reduced out;
-    for (std::size_t i = 0; i < palette->size(); ++i) {
-        out.palette[i * 3] = (*palette)[i].r;
-        out.palette[i * 3 + 1] = (*palette)[i].g;
-        out.palette[i * 3 + 2] = (*palette)[i].b;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        out.palette[i * 3] = chosen[i].r;
+        out.palette[i * 3 + 1] = chosen[i].g;
+        out.palette[i * 3 + 2] = chosen[i].b;
     }
     int width = options.fit == Fit::none ? image.width : mode.screenWidth;
     int height = options.fit == Fit::none ? image.height : mode.screenHeight;
