@@ -411,6 +411,13 @@ if (group === "page") {
                                             "--keys=1.2:x"], [1]).pictures[0],
                       "the preview on hercules");
 
+    // vga16 makes its picture with two palettes and keeps the closer: the same choice here.
+    await page.locator("#target").selectOption("vga16");
+    await settle(page, 5);
+    made = await madeOnPage(page);
+    const vga16 = nativeOfPixels(made, ["--target=vga16", ...options.slice(2)]);
+    assert.ok(Buffer.from(made.bytes, "base64").equals(readFileSync(vga16)), "on vga16");
+
     // A choice mkshowpic refuses is said as mkshowpic says it, and nothing is made.
     await page.locator("#target").selectOption("none");
     await page.waitForFunction(() => window.vpcTest.converted === null);
