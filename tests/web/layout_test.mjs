@@ -60,7 +60,7 @@ function measure(page) {
     };
     const canvas = document.getElementById("screen");
     return { canvas: box("screen"), area: box("screen-area"), controls: box("controls"),
-             width: canvas.width, height: canvas.height, viewport: [innerWidth, innerHeight],
+             ...window.vpcTest.screen, viewport: [innerWidth, innerHeight],
              contentWidth: document.documentElement.scrollWidth,
              rendering: getComputedStyle(canvas).imageRendering };
   });
