@@ -44,7 +44,7 @@ const hook = window.vpcTest = {
 };
 
 // ---- the PC's worker: it loads the module and the files every run needs --------------------
-const pcWorker = new Worker("pc_worker.js");
+const pcWorker = window.vpcWorker ?? new Worker("pc_worker.js");
 // Its answers to the page (loaded, pictures), and what it says of the current run.
 const workerAnswers = {};
 pcWorker.onmessage = ({ data }) => {
@@ -89,10 +89,9 @@ async function fetchBytes(name) {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-async function loadShared() {
-  const [picture] = await Promise.all([fetchBytes("SHOWPIC.EXE"), workerLoaded]);
-  files.picture = picture;
-}
+// The delivered picture, fetched at once; a run of the demo need not wait for it.
+const deliveredPicture = fetchBytes("SHOWPIC.EXE");
+deliveredPicture.catch(() => {});
 
 // ---- the messages and the console panel: text nodes only, never markup ---------------------
 function message(text) {
@@ -440,7 +439,8 @@ function settingsFromUrl() {
 async function withPicture(settings) {
   if (settings.program === "demo") return settings;
   if (!settings.picture)
-    return { ...settings, pictureName: "SHOWPIC.EXE", pictureBytes: files.picture };
+    return { ...settings, pictureName: "SHOWPIC.EXE",
+             pictureBytes: files.picture ??= await deliveredPicture };
   if (!pictureNamePattern.test(settings.picture)) {
     message(`picture=${settings.picture}: a picture is named by a file beside the page`);
     return null;
@@ -694,15 +694,17 @@ function registerOffline() {
       console.warn(`The page will not run offline: ${error.message}`));
 }
 
+// The first run starts at once (the worker begins it when its files are there); the page
+// says so if they cannot be had.
+function loadFailed(error) {
+  currentRun = null;
+  setStatus(`The page could not load its files: ${error.message}`);
+  hook.state = "failed";
+  registerOffline();
+}
+
 (async () => {
-  try {
-    await loadShared();
-  } catch (error) {
-    setStatus(`The page could not load its files: ${error.message}`);
-    hook.state = "failed";
-    registerOffline();
-    return;
-  }
+  workerLoaded.catch(loadFailed);
   const settings = settingsFromUrl();
   showSettings(settings);
   fitCanvas();
@@ -711,7 +713,13 @@ function registerOffline() {
     refuseRun(refusal);
     return;
   }
-  const ready = await withPicture(settings);
+  let ready;
+  try {
+    ready = await withPicture(settings);
+  } catch (error) {
+    loadFailed(error);
+    return;
+  }
   if (!ready) {
     refuseRun(hook.messages[0]);
     return;

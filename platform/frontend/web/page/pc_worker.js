@@ -102,7 +102,7 @@ async function startRun({ run: id, args, picture }) {
   const run = { id, keys: [], drawn: false, presented: false, resume: null };
   current = run;
   await loading;
-  if (run !== current) return;
+  if (run !== current || !files.module) return;
   const module = await createVpc({
     vpcPage: pageFor(run),
     noInitialRun: true,
