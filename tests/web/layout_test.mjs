@@ -60,7 +60,7 @@ function measure(page) {
     };
     const canvas = document.getElementById("screen");
     return { canvas: box("screen"), area: box("screen-area"), controls: box("controls"),
-             width: canvas.width, height: canvas.height, viewport: [innerWidth, innerHeight],
+             ...window.vpcTest.screen, viewport: [innerWidth, innerHeight],
              contentWidth: document.documentElement.scrollWidth,
              rendering: getComputedStyle(canvas).imageRendering };
   });
@@ -232,7 +232,7 @@ if (group === "keys") {
     await close();
   });
 
-  test("the canvas is named by its program, machine and mode; axe finds nothing serious",
+  test("the canvas is named by its program, machine and mode; axe finds nothing moderate",
        async () => {
     const axe = readFileSync(join(import.meta.dirname, "node_modules/axe-core/axe.min.js"),
                              "utf8");
@@ -248,7 +248,7 @@ if (group === "keys") {
       await page.evaluate(axe);
       const violations = await page.evaluate(async () =>
           (await window.axe.run(document)).violations
-              .filter(v => v.impact === "serious" || v.impact === "critical")
+              .filter(v => ["moderate", "serious", "critical"].includes(v.impact))
               .map(v => `${v.id}: ${v.nodes.map(n => n.target.join(" ")).join(", ")}`));
       assert.deepEqual(violations, [], `${size.width} x ${size.height}`);
       assert.deepEqual(errors, []);

@@ -77,11 +77,7 @@ async function resume(page) {
 }
 
 async function canvasPicture(page) {
-  const { width, height, rgba } = await page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-    return { width: canvas.width, height: canvas.height, rgba: Array.from(data) };
-  });
+  const { width, height, rgba } = await page.evaluate(() => window.vpcTest.picture());
   const rgb = Buffer.alloc(width * height * 3);
   for (let i = 0; i < width * height; ++i)
     for (let c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
@@ -435,7 +431,8 @@ if (group === "page") {
     const size = () => page.evaluate(() => {
       const canvas = document.getElementById("screen");
       const area = document.getElementById("screen-area");
-      return { width: canvas.width, height: canvas.height, shownWidth: canvas.clientWidth,
+      const { width, height } = window.vpcTest.screen;
+      return { width, height, shownWidth: canvas.clientWidth,
                shownHeight: canvas.clientHeight, roomWidth: area.clientWidth,
                roomHeight: area.clientHeight };
     });

@@ -64,11 +64,7 @@ async function settle(page, run = 0) {
 }
 
 async function canvasPicture(page) {
-  const { width, height, rgba } = await page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-    return { width: canvas.width, height: canvas.height, rgba: Array.from(data) };
-  });
+  const { width, height, rgba } = await page.evaluate(() => window.vpcTest.picture());
   const rgb = Buffer.alloc(width * height * 3);
   for (let i = 0; i < width * height; ++i)
     for (let c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];

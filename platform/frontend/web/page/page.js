@@ -1,5 +1,6 @@
-// The page: runs demo or showpic on the virtual PC (vpc.js / vpc.wasm), a fresh instance for
-// every run, with the canvas as the screen.
+// The page: runs demo or showpic on the virtual PC, a fresh instance for every run, with the
+// canvas as the screen. The PC runs in its own worker (pc_worker.js), which draws on the
+// canvas; this thread keeps the controls, the panels and the canvas's size on the page.
 //
 // A run is described by the page's URL, so that it can be shared and repeated:
 //   ?program=demo|showpic  &machine=NAME  &clock=HH:MM:SS  &keys=T:KEY,...  &speed=F|max
@@ -10,7 +11,9 @@
 // "ended"), how many runs began, the virtual second of the last pause, the exit status, the
 // messages and the console's output (with its ANSI sequences) and the rows of the console's
 // screen (`consoleRows()`), and when the page first drew a picture (ms since load);
-// the last photo decoded (its name, size and RGBA pixels) and the picture made of it.
+// the last photo decoded (its name, size and RGBA pixels) and the picture made of it; and
+// `screen`, the size of the picture the canvas shows, and `picture()`, the canvas's pixels
+// as the worker drew them ({width, height, rgba}).
 "use strict";
 
 const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
@@ -27,17 +30,58 @@ for (const id of ["program", "picture-file", "machine", "args", "run", "scale", 
 const canvas = elements.screen;
 const consoleScreen = new AnsiScreen(elements.console);
 let consoleDrawPending = false;
-const context = canvas.getContext("2d");
+// The size of the picture on the canvas, as the worker last drew it.
+const screen = { width: canvas.width, height: canvas.height };
 
 const hook = window.vpcTest = {
   state: "loading", runs: 0, virtualSeconds: 0, shot: null, status: null, messages: [],
   console: "", firstFrameMs: null, photo: null, converted: null,
   resume() {},
   consoleRows: () => consoleScreen.text(),
+  screen,
+  picture: () => askWorker("picture").then(({ width, height, rgba }) =>
+      ({ width, height, rgba: Array.from(rgba) })),
 };
 
+// ---- the PC's worker: it loads the module and the files every run needs --------------------
+const pcWorker = window.vpcWorker ?? new Worker("pc_worker.js");
+// Its answers to the page (loaded, pictures), and what it says of the current run.
+const workerAnswers = {};
+pcWorker.onmessage = ({ data }) => {
+  if (data.run === undefined) workerAnswers[data.type]?.(data);
+  else if (data.run === currentRun?.id) runMessages[data.type](currentRun, data);
+};
+{
+  const offscreen = canvas.transferControlToOffscreen();
+  pcWorker.postMessage({ type: "canvas", canvas: offscreen, timeOrigin: performance.timeOrigin },
+                       [offscreen]);
+}
+const workerLoaded = new Promise((resolve, reject) => {
+  workerAnswers.loaded = ({ module }) => {
+    files.wasm = module;
+    resolve();
+  };
+  workerAnswers.failed = ({ reason }) => reject(new Error(reason));
+  pcWorker.addEventListener("error", event => reject(new Error(event.message)));
+});
+
+// Questions to the worker (the canvas's pixels, a PNG of them), answered in order.
+let lastRequest = 0;
+const pendingRequests = new Map();
+function askWorker(type) {
+  const request = ++lastRequest;
+  pcWorker.postMessage({ type, request });
+  return new Promise(resolve => pendingRequests.set(request, resolve));
+}
+function answered(answer) {
+  pendingRequests.get(answer.request)?.(answer);
+  pendingRequests.delete(answer.request);
+}
+workerAnswers.picture = answered;
+workerAnswers.png = answered;
+
 // ---- files the runs share -------------------------------------------------------------------
-const files = { wasm: null, fonts: null, art: null, picture: null };
+const files = { wasm: null, picture: null };
 
 async function fetchBytes(name) {
   const response = await fetch(name);
@@ -45,13 +89,9 @@ async function fetchBytes(name) {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-async function loadShared() {
-  const [wasm, fonts, art, picture] = await Promise.all(
-      [fetchBytes("vpc.wasm"), fetchBytes("cp437.fonts"), fetchBytes("NIMREL.ANS"),
-       fetchBytes("SHOWPIC.EXE")]);
-  files.wasm = await WebAssembly.compile(wasm);
-  Object.assign(files, { fonts, art, picture });
-}
+// The delivered picture, fetched at once; a run of the demo need not wait for it.
+const deliveredPicture = fetchBytes("SHOWPIC.EXE");
+deliveredPicture.catch(() => {});
 
 // ---- the messages and the console panel: text nodes only, never markup ---------------------
 function message(text) {
@@ -104,7 +144,7 @@ function largestScale(width, height, room) {
 }
 
 function fitCanvas() {
-  const width = canvas.width, height = canvas.height;
+  const { width, height } = screen;
   const shownHeight = elements.aspect.checked ? width * 3 / 4 : height;
   const largest = largestScale(width, shownHeight, screenRoom());
   refreshScaleChoices(Math.max(1, Math.floor(largest)));
@@ -149,7 +189,7 @@ let currentRun = null;
 
 // A key for the running program, from the keyboard, a tap or the touch keys.
 function sendKey(name) {
-  if (currentRun) currentRun.keys.push(name);
+  if (currentRun) pcWorker.postMessage({ type: "key", run: currentRun.id, name });
 }
 
 // Ctrl+Alt+Esc, which DOS programs have no use for, gives the keys back to the page: while
@@ -185,7 +225,7 @@ canvas.addEventListener("mousedown", () => {
 // program titles its screen.
 function labelScreen() {
   canvas.setAttribute("aria-label", `The PC's screen: ${document.title} ` +
-                                    `(${canvas.width} x ${canvas.height} pixels)`);
+                                    `(${screen.width} x ${screen.height} pixels)`);
 }
 new MutationObserver(labelScreen).observe(document.querySelector("title"),
                                           { childList: true, characterData: true, subtree: true });
@@ -236,67 +276,53 @@ function setUpTouch() {
 }
 
 // ---- a run ----------------------------------------------------------------------------------
-// What the page of a run gives the virtual PC (platform/frontend/web/web_presenter.cpp and
-// web_host.cpp call these). A run that was replaced by another draws nothing and never
-// wakes again.
-function pageFor(run) {
-  return {
-    draw(data, width, height, presented) {
-      if (run !== currentRun) return;
-      run.drawn = true;
-      if (presented) run.presented = true;
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-        fitCanvas();
-      }
-      context.putImageData(new ImageData(data, width, height), 0, 0);
-      if (hook.firstFrameMs === null) hook.firstFrameMs = performance.now();
-    },
-    setTitle(title) {
-      if (run === currentRun) document.title = title;
-    },
-    takeKey() {
-      return run === currentRun && run.keys.length ? run.keys.shift() : null;
-    },
-    nextFrame() {
-      return new Promise(resolve => {
-        if (run === currentRun) requestAnimationFrame(() => resolve());
-      });
-    },
-    yieldNow() {
-      return new Promise(resolve => {
-        if (run === currentRun) setTimeout(resolve, 0);
-      });
-    },
-    shotReached(name, virtualSeconds) {
-      return new Promise(resolve => {
-        if (run !== currentRun) return;
-        hook.resume = () => {
-          hook.state = "running";
-          resolve();
-        };
-        Object.assign(hook, { state: "paused", shot: name, virtualSeconds });
-        setStatus(`paused at virtual second ${virtualSeconds.toFixed(2)}`);
-      });
-    },
-    console(text) {
-      if (run !== currentRun) return;
-      hook.console += text;
-      consoleScreen.write(text);
-      if (consoleDrawPending) return;
-      consoleDrawPending = true;
-      requestAnimationFrame(() => {
-        consoleDrawPending = false;
-        consoleScreen.draw();
-      });
-    },
-    ended(status) {
-      if (run === currentRun) showRunEnd(run, status);
-    },
-  };
-}
-
+// What the worker says of a run; of a run that was replaced by another, nothing is heard.
+const runMessages = {
+  size(run, { width, height }) {
+    Object.assign(screen, { width, height });
+    fitCanvas();
+  },
+  drawn(run, { presented, atMs }) {
+    run.drawn = true;
+    if (presented) run.presented = true;
+    if (hook.firstFrameMs === null) {
+      hook.firstFrameMs = atMs;
+      setTimeout(registerOffline);
+    }
+  },
+  title(run, { title }) {
+    document.title = title;
+  },
+  shot(run, { name, virtualSeconds }) {
+    hook.resume = () => {
+      hook.resume = () => {};
+      hook.state = "running";
+      pcWorker.postMessage({ type: "resume", run: run.id });
+    };
+    Object.assign(hook, { state: "paused", shot: name, virtualSeconds });
+    setStatus(`paused at virtual second ${virtualSeconds.toFixed(2)}`);
+  },
+  console(run, { text }) {
+    hook.console += text;
+    consoleScreen.write(text);
+    if (consoleDrawPending) return;
+    consoleDrawPending = true;
+    requestAnimationFrame(() => {
+      consoleDrawPending = false;
+      consoleScreen.draw();
+    });
+  },
+  print(run, { text }) {
+    message(text);
+  },
+  printErr(run, { text }) {
+    message(inUrlTerms(text, run.settings));
+  },
+  ended(run, { status }) {
+    showRunEnd(run, status);
+    registerOffline();
+  },
+};
 // The run's command line: the program, then host options as the Linux programs take them.
 function commandLine(settings) {
   const args = [settings.program === "demo" ? "demo" : "showpic", "--console=ansi",
@@ -322,9 +348,9 @@ function runTitle(run) {
   return `${run.program} on ${run.machine}`;
 }
 
+// Black, and no run draws on it any more.
 function clearCanvas() {
-  context.fillStyle = "#000";
-  context.fillRect(0, 0, canvas.width, canvas.height);
+  pcWorker.postMessage({ type: "clear" });
 }
 
 // The run's end as it stands: the canvas has the display's last state (web_host.cpp draws it);
@@ -346,6 +372,7 @@ function showRunEnd(run, status) {
 // A run the page refuses itself (its URL's values): said, and nothing of an older run kept.
 function refuseRun(reason) {
   currentRun = null;
+  registerOffline();
   clearPanels();
   message(reason);
   clearCanvas();
@@ -373,9 +400,12 @@ function urlRefusal(settings) {
   return null;
 }
 
-async function startRun(settings, freshPanels = true) {
-  const run = { program: settings.program, machine: settings.machine || defaultMachine, keys: [],
-                drawn: false, presented: false };
+let lastRun = 0;
+
+function startRun(settings, freshPanels = true) {
+  const run = { id: ++lastRun, program: settings.program,
+                machine: settings.machine || defaultMachine, settings, drawn: false,
+                presented: false };
   currentRun = run;
   if (freshPanels) clearPanels();
   consoleScreen.reset();
@@ -384,25 +414,10 @@ async function startRun(settings, freshPanels = true) {
   ++hook.runs;
   document.title = runTitle(run);
   setStatus(`${runTitle(run)} running`);
-  const module = await createVpc({
-    vpcPage: pageFor(run),
-    noInitialRun: true,
-    instantiateWasm(imports, done) {
-      WebAssembly.instantiate(files.wasm, imports).then(instance => done(instance));
-      return {};
-    },
-    print: text => message(text),
-    printErr: text => message(inUrlTerms(text, settings)),
-  });
-  if (run !== currentRun) return;
-  module.FS.mkdir("/c");
-  module.FS.mkdir("/fonts");
-  module.FS.writeFile("/fonts/cp437.fonts", files.fonts);
-  module.FS.writeFile("/c/NIMREL.ANS", files.art);
-  if (settings.program !== "demo")
-    module.FS.writeFile(`/c/${settings.pictureName}`, settings.pictureBytes);
-  module.FS.chdir("/c");
-  module.callMain(commandLine(settings));
+  const picture = settings.program === "demo" ? null
+                                               : { name: settings.pictureName,
+                                                   bytes: settings.pictureBytes };
+  pcWorker.postMessage({ type: "run", run: run.id, args: commandLine(settings), picture });
 }
 
 // ---- settings: the URL's, the controls' -----------------------------------------------------
@@ -425,7 +440,8 @@ function settingsFromUrl() {
 async function withPicture(settings) {
   if (settings.program === "demo") return settings;
   if (!settings.picture)
-    return { ...settings, pictureName: "SHOWPIC.EXE", pictureBytes: files.picture };
+    return { ...settings, pictureName: "SHOWPIC.EXE",
+             pictureBytes: files.picture ??= await deliveredPicture };
   if (!pictureNamePattern.test(settings.picture)) {
     message(`picture=${settings.picture}: a picture is named by a file beside the page`);
     return null;
@@ -477,7 +493,7 @@ async function runChosen() {
 async function runFromControls() {
   const settings = await withPicture(settingsFromControls());
   remember(settings);
-  await startRun(settings);
+  startRun(settings);
   canvas.focus();
 }
 
@@ -494,14 +510,29 @@ async function runPictureBytes(name, bytes) {
   const settings = { ...settingsFromControls(), program: "showpic", pictureName: name,
                      pictureBytes: bytes };
   remember(settings);
-  await startRun(settings, false);
+  startRun(settings, false);
   canvas.focus();
 }
 
 // ---- a photo as a picture: the browser decodes it, mkshowpic's core converts it -----------
 let converter = null;
 
+// vpc.js on this thread is for the conversion alone (the worker runs the PC): loaded the
+// first time a photo comes.
+let vpcScript = null;
+function loadVpcScript() {
+  vpcScript ??= new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = "vpc.js";
+    script.onload = resolve;
+    script.onerror = () => reject(new Error("vpc.js could not be loaded"));
+    document.head.append(script);
+  });
+  return vpcScript;
+}
+
 async function theConverter() {
+  await loadVpcScript();
   converter ??= await createVpc({
     noInitialRun: true,
     instantiateWasm(imports, done) {
@@ -619,14 +650,13 @@ elements.fullscreen.addEventListener("click", () => {
 });
 
 let screenshotNumber = 0;
-elements.screenshot.addEventListener("click", () => {
-  canvas.toBlob(blob => {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(blob);
-    link.download = `screenshot-${String(++screenshotNumber).padStart(3, "0")}.png`;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-  }, "image/png");
+elements.screenshot.addEventListener("click", async () => {
+  const { blob } = await askWorker("png");
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = `screenshot-${String(++screenshotNumber).padStart(3, "0")}.png`;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 });
 
 // The Record button (record.js): the screen as a WebM video, until a second press or the
@@ -660,21 +690,27 @@ document.addEventListener("drop", event => {
 
 // ---- offline: the service worker (sw.js) keeps the page's files after the first visit ------
 // A page the browser gives no worker (a file:// page, a private window) runs online only.
+// Registered once the first picture is drawn (or the page has none to draw): its install
+// fetches every file again, which would delay that picture.
+let offlineRegistered = false;
 function registerOffline() {
-  if (!("serviceWorker" in navigator)) return;
+  if (offlineRegistered || !("serviceWorker" in navigator)) return;
+  offlineRegistered = true;
   navigator.serviceWorker.register("sw.js").catch(error =>
       console.warn(`The page will not run offline: ${error.message}`));
 }
 
-(async () => {
+// The first run starts at once (the worker begins it when its files are there); the page
+// says so if they cannot be had.
+function loadFailed(error) {
+  currentRun = null;
+  setStatus(`The page could not load its files: ${error.message}`);
+  hook.state = "failed";
   registerOffline();
-  try {
-    await loadShared();
-  } catch (error) {
-    setStatus(`The page could not load its files: ${error.message}`);
-    hook.state = "failed";
-    return;
-  }
+}
+
+(async () => {
+  workerLoaded.catch(loadFailed);
   const settings = settingsFromUrl();
   showSettings(settings);
   fitCanvas();
@@ -683,10 +719,16 @@ function registerOffline() {
     refuseRun(refusal);
     return;
   }
-  const ready = await withPicture(settings);
+  let ready;
+  try {
+    ready = await withPicture(settings);
+  } catch (error) {
+    loadFailed(error);
+    return;
+  }
   if (!ready) {
     refuseRun(hook.messages[0]);
     return;
   }
-  await startRun(ready);
+  startRun(ready);
 })();
