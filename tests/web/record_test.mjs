@@ -1,8 +1,9 @@
 // The page's Record button in Debian's Chromium, headless: a press by the pointer or the
 // keyboard starts a WebM video of the PC's screen and a second one (or the run's end) stops
 // it and downloads it as recording-NNN.webm; read back by ffprobe, the video has the
-// canvas's size and lasts as long as it was recorded, with frames at a steady rate also
-// while the picture stands still. A browser without what recording needs shows the button
+// screen's size as the page shows it (4:3, 480 lines or more), lasts as long as it was
+// recorded, with frames at a steady rate also while the picture stands still, and shows
+// the picture the canvas shows. A browser without what recording needs shows the button
 // disabled, saying why.
 //
 //   node record_test.mjs PAGE_DIR GROUP     GROUP: presses, still or unsupported
@@ -53,10 +54,9 @@ const programTitled = page => page.waitForFunction(() => document.title.includes
 const recordingReaches = (page, clock) => page.waitForFunction(
     clock => document.getElementById("record").textContent.includes(`(${clock})`), clock);
 const focused = page => page.evaluate(() => document.activeElement?.id ?? null);
-const canvasSize = page => page.evaluate(() => {
-  const canvas = document.getElementById("screen");
-  return [canvas.width, canvas.height];
-});
+// The size of the picture the canvas shows, as the PC's worker last drew it.
+const canvasSize = page => page.evaluate(() => [window.vpcTest.screen.width,
+                                                window.vpcTest.screen.height]);
 const button = async page => ({
   pressed: await page.locator("#record").getAttribute("aria-pressed"),
   label: await page.locator("#record").textContent(),
@@ -95,12 +95,27 @@ function probe(file) {
 // renderer lags) shows that they came all along, also over a still picture.
 function assertRecorded(video, size, seconds, what) {
   assert.equal(video.codec, "vp9", `${what}: VP9, which Chromium records`);
-  assert.deepEqual(video.size, size, `${what}: the canvas's size`);
+  assert.deepEqual(video.size, size, `${what}: the frame's size`);
   assert.ok(video.seconds <= seconds + 0.05 && video.seconds >= seconds - 0.3,
             `${what}: ${video.seconds} s for a recording of ${seconds.toFixed(3)} s`);
   assert.ok(Math.max(...video.frames) >= video.seconds - 0.05, `${what}: frames to the end`);
   assert.ok(video.frames.length >= 15 * seconds,
             `${what}: ${video.frames.length} frames in ${seconds.toFixed(3)} s`);
+}
+
+// The video's picture at `seconds` as width x height RGB bytes (ffmpeg decodes it).
+function frameAt(file, seconds, [width, height]) {
+  return execFileSync("ffmpeg", ["-v", "error", "-ss", String(seconds), "-i", file,
+                                 "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                 "-s", `${width}x${height}`, "-"], { maxBuffer: 64 << 20 });
+}
+
+// Peak signal to noise of two RGB pictures of the same size, in dB.
+function psnr(a, b) {
+  assert.equal(a.length, b.length, "the pictures' sizes");
+  let sum = 0;
+  for (let i = 0; i < a.length; ++i) sum += (a[i] - b[i]) ** 2;
+  return sum ? 10 * Math.log10(255 * 255 * a.length / sum) : Infinity;
 }
 
 // The recording the next press (or the run's end) downloads: its name and file.
@@ -117,8 +132,19 @@ if (group === "presses") {
     const { page, errors, close } = await openPage({ program: "demo", clock: "12:00:00" });
     await programTitled(page);
     await page.locator("#screen").click();
-    const size = await canvasSize(page);
-    assert.deepEqual(size, [320, 200], "the demo's show");
+    assert.deepEqual(await canvasSize(page), [320, 200], "the demo's show");
+    // The frame: the screen as the page shows it, at a whole scale of 480 lines or more.
+    for (const [screen, fourThree, frame] of [
+      [[320, 200], true, [640, 480]], [[640, 480], true, [640, 480]],
+      [[720, 400], true, [720, 540]], [[640, 350], true, [640, 480]],
+      [[720, 348], true, [720, 540]], [[640, 200], true, [640, 480]],
+      [[320, 200], false, [960, 600]], [[720, 400], false, [1440, 800]],
+    ]) {
+      const made = await page.evaluate(([[w, h], f]) => ScreenRecorder.frameSize(w, h, f),
+                                       [screen, fourThree]);
+      assert.deepEqual([made.width, made.height], frame, `${screen} ${fourThree ? "4:3" : "1:1"}`);
+    }
+    const size = [640, 480];
     await page.locator("#record").click();
     assert.equal(await focused(page), "screen", "the PC keeps the keys");
     assert.deepEqual(await button(page), { pressed: "true", label: "Stop recording (0:00)" });
@@ -141,14 +167,14 @@ if (group === "presses") {
     assert.match(await link.textContent(), /^recording-001\.webm \(0:0[34], \d+\.\d MB\)$/);
 
     // Space starts the next; the program's end stops it. The epilogue's 720 x 400 text is
-    // scaled into the size the recording began with.
+    // scaled into the frame the recording began with.
     await page.keyboard.press("Space");
     assert.equal((await button(page)).pressed, "true");
     await page.locator("#screen").click();
     const second = await downloadOf(page, async () => {
       await recordingReaches(page, "0:01");
       await page.keyboard.press("x");
-      await page.waitForFunction(() => document.getElementById("screen").width === 720);
+      await page.waitForFunction(() => window.vpcTest.screen.width === 720);
       await page.keyboard.press("x");
     });
     assert.equal(await page.evaluate(() => window.vpcTest.state), "ended");
@@ -168,14 +194,28 @@ if (group === "still") {
     const { page, errors, close } = await openPage({ program: "showpic", machine: "vesa",
                                                      keys: "4:x" });
     await programTitled(page);
+    // The picture's mode comes after the program's title (the viewer starts in text mode).
+    await page.waitForFunction(() => window.vpcTest.screen.height === 480);
     const size = await canvasSize(page);
     assert.deepEqual(size, [640, 480]);
-    const recording = await downloadOf(page, () => page.locator("#record").click());
+    let shown = null;
+    const recording = await downloadOf(page, async () => {
+      await page.locator("#record").click();
+      await recordingReaches(page, "0:01");
+      shown = await page.evaluate(() => window.vpcTest.picture());
+    });
     assert.equal(await page.evaluate(() => window.vpcTest.state), "ended");
     assert.equal(recording.name, "recording-001.webm");
     const seconds = await recordedSeconds(page);
     assert.ok(seconds > 2, `recorded for ${seconds} s of the picture's 4`);
-    assertRecorded(probe(recording.path), size, seconds, "the still picture");
+    const video = probe(recording.path);
+    assertRecorded(video, size, seconds, "the still picture");
+    // The video shows the screen's picture (VP9 is lossy: near it, not equal).
+    const rgb = Buffer.alloc(size[0] * size[1] * 3);
+    for (let i = 0; i < size[0] * size[1]; ++i)
+      for (let c = 0; c < 3; ++c) rgb[i * 3 + c] = shown.rgba[i * 4 + c];
+    const quality = psnr(frameAt(recording.path, video.seconds / 2, size), rgb);
+    assert.ok(quality >= 30, `the video's picture is ${quality.toFixed(1)} dB from the screen's`);
     assert.deepEqual(await button(page), { pressed: "false", label: "Record" });
     assert.deepEqual(errors, []);
     await close();
@@ -213,7 +253,7 @@ if (group === "unsupported") {
     const recording = await downloadOf(page, () => page.locator("#record").click());
     const video = probe(recording.path);
     assert.equal(video.codec, "vp8");
-    assert.deepEqual(video.size, await canvasSize(page));
+    assert.deepEqual(video.size, [640, 480], "the show 4:3 at twice its size");
     assert.deepEqual(errors, []);
     await close();
   });

@@ -663,7 +663,9 @@ elements.screenshot.addEventListener("click", async () => {
 // run's end.
 const recorder = new ScreenRecorder({ button: document.getElementById("record"),
                                       link: document.getElementById("recording"),
-                                      screen: canvas, report: message });
+                                      screen: canvas, pictureSize: () => screen,
+                                      fourThree: () => elements.aspect.checked,
+                                      report: message });
 
 elements.photo.addEventListener("click", () => elements["photo-file"].click());
 elements["photo-file"].addEventListener("change", () => {

@@ -9,9 +9,11 @@
 // and the frames come as steadily as the page's. A canvas's stream takes a frame only when
 // the canvas is drawn on: a stream of the screen itself, at a set rate or not, takes none
 // while the picture stands (showpic's picture, a pause), and the video would lose that
-// time. The copy keeps the recording's size too, the screen canvas's pixels when it began:
-// a later mode of another size is scaled into it, as a monitor shows every mode on the same
-// glass.
+// time. The copy sets the recording's size too: the screen as the page shows it when the
+// recording began (4:3 or square pixels), at the smallest whole scale of 480 lines or more,
+// so that a player shows it in its proportions and the 720 x 400 text of a later mode stays
+// legible; a later mode of another size is scaled into it, as a monitor shows every mode on
+// the same glass (smoothed only where a scale is not whole).
 "use strict";
 
 class ScreenRecorder {
@@ -20,10 +22,15 @@ class ScreenRecorder {
   static #minFrameGapMs = 1000 / 60 * 0.75;
   // How long the last frame may take to reach the stream when the page draws no frame.
   static #lastFrameWaitMs = 250;
+  static #minLines = 480;
+  // Enough for the sharp edges of a scaled-up screen (the browser's default is a quarter).
+  static #bitsPerSecond = 8_000_000;
 
   #button;
   #link;
   #screen;
+  #pictureSize;
+  #fourThree;
   #report;
   #state = "idle"; // idle, recording, stopping
   #number = 0;
@@ -35,11 +42,15 @@ class ScreenRecorder {
   #lastFrameMs = 0;
   #shownSeconds = -1;
 
-  // `report` says a failure in the page's own words (its Messages).
-  constructor({ button, link, screen, report }) {
+  // `report` says a failure in the page's own words (its Messages); `pictureSize()` the size of
+  // the picture the screen canvas shows (the worker draws it) and `fourThree()` whether the
+  // page shows it 4:3.
+  constructor({ button, link, screen, pictureSize, fourThree, report }) {
     this.#button = button;
     this.#link = link;
     this.#screen = screen;
+    this.#pictureSize = pictureSize;
+    this.#fourThree = fourThree;
     this.#report = report;
     const missing = ScreenRecorder.#missing();
     if (missing) {
@@ -77,18 +88,29 @@ class ScreenRecorder {
     else this.#stop();
   }
 
+  // The recording's frame for a screen of width x height pixels.
+  static frameSize(width, height, fourThree) {
+    const shownHeight = fourThree ? width * 3 / 4 : height;
+    const scale = Math.ceil(ScreenRecorder.#minLines / shownHeight);
+    // Even sides, as the encoders' 4:2:0 colour wants.
+    const even = n => 2 * Math.round(n / 2);
+    return { width: even(width * scale), height: even(shownHeight * scale) };
+  }
+
   #start() {
+    const picture = this.#pictureSize();
+    const frame = ScreenRecorder.frameSize(picture.width, picture.height, this.#fourThree());
     this.#copy = document.createElement("canvas");
-    this.#copy.width = this.#screen.width;
-    this.#copy.height = this.#screen.height;
+    this.#copy.width = frame.width;
+    this.#copy.height = frame.height;
     this.#copyContext = this.#copy.getContext("2d", { alpha: false });
-    this.#copyContext.imageSmoothingEnabled = false;
     const stream = this.#copy.captureStream(0);
     [this.#track] = stream.getVideoTracks();
     const mimeType = ScreenRecorder.#mimeType();
     let recorder;
     try {
-      recorder = new MediaRecorder(stream, { mimeType });
+      recorder = new MediaRecorder(stream,
+                                   { mimeType, videoBitsPerSecond: ScreenRecorder.#bitsPerSecond });
     } catch (error) {
       this.#track.stop();
       this.#report(`The recording could not start: ${error.message}`);
@@ -124,7 +146,11 @@ class ScreenRecorder {
   }
 
   #takeFrame() {
-    this.#copyContext.drawImage(this.#screen, 0, 0, this.#copy.width, this.#copy.height);
+    const { width, height } = this.#copy;
+    const picture = this.#pictureSize();
+    this.#copyContext.imageSmoothingEnabled =
+        width % picture.width !== 0 || height % picture.height !== 0;
+    this.#copyContext.drawImage(this.#screen, 0, 0, width, height);
     this.#track.requestFrame();
   }
 
