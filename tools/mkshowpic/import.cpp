@@ -82,9 +82,13 @@ struct Unref {
 using ImagePtr = std::unique_ptr<VipsImage, Unref>;
 
 // The first line of what libvips said went wrong and the first warning, both then cleared.
+// A seek past the end is no fault: libheif looks for boxes there, and libvips notes each
+// look as an error whatever became of it.
 std::string vipsReason() {
     std::string said = vips_error_buffer();
     vips_error_clear();
+    while (said.rfind("source: bad seek", 0) == 0 && said.find('\n') != std::string::npos)
+        said.erase(0, said.find('\n') + 1);
     std::size_t end = said.find('\n');
     if (end != std::string::npos) said.resize(end);
     if (!firstWarning.empty()) said += (said.empty() ? "" : ": ") + firstWarning;
@@ -297,7 +301,8 @@ VipsImage* magickImage(std::span<const uint8_t> bytes, ImageFormat format) {
 }
 
 // The image as the format's own loader reads its header (its pixels come when asked for,
-// in order and once); ImageMagick's coders and the IFF reader decode it whole here.
+// in order and once); ImageMagick's coders and the IFF reader decode it whole here. An SVG
+// is drawn and a WebP decoded at `scale`.
 VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, double scale) {
     if (readByMagick(bytes, sniffed.format)) return magickImage(bytes, sniffed.format);
     void* data = const_cast<uint8_t*>(bytes.data());
@@ -313,8 +318,11 @@ VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, dou
     case ImageFormat::png:
         status = vips_pngload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
         break;
+    // These three decode whole into an image of libvips' own, in memory ("memory"): one
+    // over 100 MB would go to a file, which the decoder may not make.
     case ImageFormat::webp:
-        status = vips_webpload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        status = vips_webpload_buffer(data, size, &out, "scale", scale, "access", seq, "fail_on",
+                                      fail, nullptr);
         break;
     case ImageFormat::gif:
         status = vips_gifload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
@@ -344,6 +352,41 @@ VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, dou
     return status == 0 ? out : nullptr;
 }
 
+uint64_t decodingMemoryBytes = 0;
+
+// What libheif holds at once, at the least, to decode a HEIF or AVIF image: it decodes the
+// whole picture (libheif 1.15 has no way to decode less of it, nor smaller) into planes of
+// luma, chroma (4:2:0 at the least) and alpha, and converts them to interleaved samples,
+// twice as many bytes for more than 8 bits a sample. Its decoder's own frames, and the
+// copy libvips makes, come on top: some twice as much in all.
+uint64_t heifLeastBytes(VipsImage* image) {
+    const uint64_t pixels =
+        uint64_t(vips_image_get_width(image)) * uint64_t(vips_image_get_height(image));
+    const uint64_t bands = uint64_t(vips_image_get_bands(image));
+    int depth = 8;
+    if (vips_image_get_typeof(image, "heif-bitdepth") &&
+        vips_image_get_int(image, "heif-bitdepth", &depth) != 0)
+        vips_error_clear();
+    const uint64_t halves = 3 + (bands > 3 ? 2 : 0) + 2 * bands; // half bytes a pixel
+    return pixels * halves / 2 * (depth > 8 ? 2 : 1);
+}
+
+// A HEIF image that memory may not hold: why, and whether surely.
+struct HeifMemory {
+    bool surely = false, likely = false;
+    std::string refusal;
+};
+
+HeifMemory heifMemory(VipsImage* image, const Sniffed& sniffed) {
+    if (sniffed.format != ImageFormat::heif || decodingMemoryBytes == 0) return {};
+    const uint64_t least = heifLeastBytes(image);
+    return {least > decodingMemoryBytes, least * 3 > decodingMemoryBytes,
+            "not an image mkshowpic can read (a HEIF or AVIF image is decoded whole, and its " +
+                std::to_string(vips_image_get_width(image)) + " x " +
+                std::to_string(vips_image_get_height(image)) + " pixels need more than the " +
+                std::to_string(decodingMemoryBytes >> 20) + " MB that decoding may take)"};
+}
+
 // The smallest whole factor that brings the image within maxDecodedPixels.
 int shrinkFactor(int width, int height) {
     int k = 2;
@@ -353,8 +396,8 @@ int shrinkFactor(int width, int height) {
 }
 
 // An image over maxDecodedPixels, to be fitted: each k x k box of its pixels becomes one as
-// it is read (a JPEG's decoder scales by 2, 4 or 8 itself first), in order, so that the
-// whole image is never in memory. One kept 1:1 is refused.
+// it is read (a JPEG's decoder scales by 2, 4 or 8 itself first, a WebP's by k), in order,
+// so that the whole image is never in memory. One kept 1:1 is refused.
 bool shrinkWhileReading(ImagePtr& image, std::span<const uint8_t> bytes, const Sniffed& sniffed,
                         const MakeOptions& options, std::string& error) {
     const int width = vips_image_get_width(image.get()),
@@ -379,12 +422,25 @@ bool shrinkWhileReading(ImagePtr& image, std::span<const uint8_t> bytes, const S
             return true;
         k = shrinkFactor(vips_image_get_width(smaller), vips_image_get_height(smaller));
     }
+    if (sniffed.format == ImageFormat::webp) {
+        // libwebp scales as it decodes, to the nearest whole size: no larger than k boxes.
+        // The image read 1:1 goes first (its loader holds memory of its own).
+        image.reset();
+        ImagePtr smaller(openImage(bytes, sniffed, 1.0 / k));
+        if (!smaller) return refuse(error, "not an image mkshowpic can read");
+        image = std::move(smaller);
+        return true;
+    }
     return apply(image, error, [k](VipsImage* in, VipsImage** out) {
         return vips_shrink(in, out, double(k), double(k), nullptr);
     });
 }
 
 } // namespace
+
+void limitDecodingMemory(uint64_t bytes) {
+    decodingMemoryBytes = bytes;
+}
 
 VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& options,
                        std::string& error) {
@@ -419,6 +475,14 @@ VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& option
     int width = vips_image_get_width(image.get()), height = vips_image_get_height(image.get());
     if (vips_image_get_orientation_swap(image.get())) std::swap(width, height);
     if (!sourceFits(width, height, options, error)) return nullptr;
+    // A HEIF image's decoding that fails where it may well need more memory than there is,
+    // or says that memory ran out, fails for that (libheif may say that its decoder failed,
+    // or that it does not support the colour conversion it had no memory for).
+    const HeifMemory heif = heifMemory(image.get(), sniffed);
+    if (heif.surely) {
+        error = heif.refusal;
+        return nullptr;
+    }
     if (!pngDataWithinItsSize(bytes, error)) return nullptr;
     if (!netpbmHoldsItsSamples(bytes, error)) {
         error = "not an image mkshowpic can read (" + error + ")";
@@ -434,6 +498,9 @@ VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& option
     VipsImage* decoded = vips_image_copy_memory(image.get());
     if (!decoded) {
         refuse(error, "not an image mkshowpic can read");
+        if (heif.likely ||
+            (!heif.refusal.empty() && error.find("Memory allocation") != std::string::npos))
+            error = heif.refusal;
         return nullptr;
     }
     image.reset(decoded);
