@@ -69,6 +69,7 @@ int runDecoder(int argc, char** argv, AfterConfinement afterConfinement) {
     const std::vector<uint8_t> bytes = readImage();
     limitDecodingMemory(limits.memoryBytes);
     const Sniffed sniffed = sniffImage(bytes);
+    startImageLibraryFor(sniffed.format);
     if (!startImageLibrary()) refuse(badImageExit, "the image library cannot start");
     prepareToDecode(sniffed.format);
     tzset(); // colour profiles are dated

@@ -9,6 +9,8 @@
 #include "tools/mkshowpic/mkshowpic.h"
 #include "tools/mkshowpic/sniff.h"
 
+#include <dlfcn.h>
+#include <gmodule.h>
 #include <vips/vips.h>
 #include <zlib.h>
 
@@ -50,19 +52,65 @@ std::string findMagickPolicy() {
 
 std::string magickPolicyDir;
 
+// The one format this process will read, when it says so before libvips starts.
+std::optional<ImageFormat> onlyFormat;
+
+// The libvips module that reads the format, if one does (libvips reads the rest itself).
+const char* moduleFor(ImageFormat format) {
+    switch (format) {
+    case ImageFormat::heif:
+        return "vips-heif";
+    case ImageFormat::bmp:
+    case ImageFormat::pcx:
+    case ImageFormat::tga:
+    case ImageFormat::pam:
+    case ImageFormat::netpbm:
+        return "vips-magick";
+    default:
+        return nullptr;
+    }
+}
+
+// libvips loads all its modules as it starts (ImageMagick's, libheif's, poppler's, libjxl's,
+// OpenSlide's, with all their libraries: half of a decoder's start). Told the one format,
+// it is pointed where there are none and the format's own is loaded from beside libvips.
+void keepModulesOut() {
+    setenv("VIPSHOME", "/nonexistent", 1);
+}
+
+void loadModuleFor(ImageFormat format) {
+    const char* module = moduleFor(format);
+    Dl_info library{};
+    if (!module || !dladdr(reinterpret_cast<void*>(&vips_init), &library) || !library.dli_fname)
+        return;
+    const std::filesystem::path path = std::filesystem::path(library.dli_fname).parent_path() /
+                                       ("vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) + "." +
+                                        std::to_string(VIPS_MINOR_VERSION)) /
+                                       (std::string(module) + ".so");
+    if (GModule* loaded = g_module_open(path.c_str(), G_MODULE_BIND_LAZY))
+        g_module_make_resident(loaded);
+}
+
 } // namespace
 
-// Once per process: loaders that libvips marks untrusted are blocked but for the three
-// that mkshowpic calls for its own formats (ImageMagick's, netpbm's and SVG's), the
-// operation cache is off (it would keep decoded images, and it knows a buffer by its
-// address alone), and one worker thread decodes. ImageMagick is pointed at the project's
-// policy before it starts.
+void startImageLibraryFor(ImageFormat format) {
+    onlyFormat = format;
+    startImageLibrary();
+}
+
+// Once per process: loaders that libvips marks untrusted are blocked (once the modules are
+// loaded) but for the three that mkshowpic calls for its own formats (ImageMagick's,
+// netpbm's and SVG's), the operation cache is off (it would keep decoded images, and it knows a
+// buffer by its address alone), and one worker thread decodes. ImageMagick is pointed at the
+// project's policy before it starts.
 bool startImageLibrary() {
     static const bool started = [] {
         g_log_set_default_handler(keepWarning, nullptr);
         magickPolicyDir = findMagickPolicy();
         if (!magickPolicyDir.empty()) setenv("MAGICK_CONFIGURE_PATH", magickPolicyDir.c_str(), 1);
+        if (onlyFormat) keepModulesOut();
         if (VIPS_INIT("mkshowpic") != 0) return false;
+        if (onlyFormat) loadModuleFor(*onlyFormat);
         vips_block_untrusted_set(TRUE);
         for (const char* loader : {"VipsForeignLoadMagickBuffer", "VipsForeignLoadPpmSource",
                                    "VipsForeignLoadSvgBuffer"})

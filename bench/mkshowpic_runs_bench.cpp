@@ -1,0 +1,353 @@
+// build/mkshowpic run as a command, as people run it: the peak memory of a conversion (the
+// largest process's, mkshowpic's or its decoder's, by wait4; the decoder's alone, run by
+// itself as mkshowpic runs it; and the whole process tree's at once, sampled), of a batch of
+// N images, and how a batch of N photographs on N processors compares with one photograph
+// on one; and the start of the decoder program, which runs once an image.
+#include "bench/mkshowpic_images.h"
+#include "tests/showpic/huge_png.h"
+#include "tools/mkshowpic/decoder.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if !defined(MKSHOWPIC_PATH) || !defined(MKSHOWPIC_DECODER_PATH)
+#error "MKSHOWPIC_PATH must name build/mkshowpic and MKSHOWPIC_DECODER_PATH its decoder"
+#endif
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A scratch directory for the images and pictures, removed at exit.
+class Scratch {
+  public:
+    Scratch() {
+        char pattern[] = "/tmp/mkshowpic-bench-XXXXXX";
+        if (mkdtemp(pattern)) dir_ = pattern;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string file(const std::string& name) const { return dir_ + "/" + name; }
+    bool made() const { return !dir_.empty(); }
+
+  private:
+    std::string dir_;
+};
+
+Scratch& scratch() {
+    static Scratch dir;
+    return dir;
+}
+
+bool writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+struct Sample {
+    const char* name;
+    Bytes (*make)();
+};
+
+// The images measured: a 12-megapixel camera's JPEG, the PNG bomb, a large WebP and a large
+// TIFF (deflated), and a photograph of 1600 x 1200 for the batches.
+const Sample samples[] = {
+    {"jpeg_4000x3000", [] { return mkshowpic::bench::largeJpeg(); }},
+    {"png_9999x9999_16bit_bomb", [] { return showpic::testing::hugePng(); }},
+    {"webp_6000x6000", [] { return mkshowpic::bench::savedGradients(6000, 6000, ".webp[Q=80]"); }},
+    {"tiff_8000x6000",
+     [] {
+         return mkshowpic::bench::savedGradients(8000, 6000,
+                                                 ".tif[compression=deflate,predictor=horizontal]");
+     }},
+    {"jpeg_1600x1200", [] { return mkshowpic::bench::savedGradients(1600, 1200, ".jpg[Q=90]"); }},
+};
+constexpr int photoSample = 4;
+
+// The sample's file in the scratch directory (made once); empty when it cannot be made.
+const std::string& sampleFile(int index) {
+    static std::string paths[std::size(samples)];
+    std::string& path = paths[index];
+    if (path.empty() && scratch().made()) {
+        Bytes bytes = samples[index].make();
+        std::string name = scratch().file(samples[index].name);
+        if (!bytes.empty() && writeFile(name, bytes)) path = name;
+    }
+    return path;
+}
+
+// The processors this process may use, the last `count` of them (the first ones take more
+// of the system's interrupts); fewer when there are not so many.
+std::vector<int> lastProcessors(std::size_t count) {
+    cpu_set_t set;
+    std::vector<int> all;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set)) all.push_back(cpu);
+    if (all.size() > count) all.erase(all.begin(), all.end() - long(count));
+    return all;
+}
+
+// The PSS of a process and of all its descendants, in kB: what the tree holds at once, each
+// shared page counted once among those who share it.
+long treePssKb(pid_t pid) {
+    long total = 0;
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string key;
+    long value = 0;
+    while (rollup >> key >> value)
+        if (key == "Pss:") {
+            total += value;
+            break;
+        } else {
+            rollup.ignore(1 << 20, '\n');
+        }
+    std::error_code failure;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", failure)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;)
+            total += treePssKb(child);
+    }
+    return total;
+}
+
+struct Run {
+    int status = -1; // the exit status; -1 when it could not start or was killed
+    double seconds = 0;
+    long largestKb = 0; // the largest process's peak (wait4: itself and those it waited for)
+    long treeKb = 0;    // the tree's PSS at its largest, sampled every 2 ms (when asked)
+};
+
+// Runs `argv` with standard input `input` (or /dev/null), its output to /dev/null, on the
+// processors given (any when none).
+Run runCommand(const std::vector<std::string>& argv, int input, const std::vector<int>& cpus,
+               bool sampleTree) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+        if (!cpus.empty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int cpu : cpus)
+                CPU_SET(cpu, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        }
+        int null = open("/dev/null", O_RDWR);
+        dup2(input >= 0 ? input : null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        pid_t ended = wait4(pid, &status, sampleTree ? WNOHANG : 0, &usage);
+        if (ended == pid) break;
+        if (ended < 0 && errno != EINTR) return run;
+        if (sampleTree) {
+            run.treeKb = std::max(run.treeKb, treePssKb(pid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.largestKb = usage.ru_maxrss;
+    return run;
+}
+
+std::vector<std::string> convertCommand(const std::string& output,
+                                        const std::vector<std::string>& images) {
+    std::vector<std::string> command = {MKSHOWPIC_PATH, "--target=vesa", "-o", output};
+    command.insert(command.end(), images.begin(), images.end());
+    return command;
+}
+
+// The decoder program alone, as mkshowpic runs it for --target=vesa: the image in a memory
+// file as its standard input.
+Run runDecoderAlone(const std::string& image) {
+    std::ifstream in(image, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    int fd = memfd_create("bench-image", 0);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) ||
+        lseek(fd, 0, SEEK_SET) != 0) {
+        if (fd >= 0) close(fd);
+        return {};
+    }
+    mkshowpic::MakeOptions options;
+    options.target = mkshowpic::Target::vesa;
+    std::vector<std::string> command = mkshowpic::decoderArguments(options, {});
+    command.insert(command.begin(), MKSHOWPIC_DECODER_PATH);
+    Run run = runCommand(command, fd, {}, false);
+    close(fd);
+    return run;
+}
+
+// Peak memory of one conversion to the vesa screen; the time is the whole command's.
+void mkshowpicPeakMemory(benchmark::State& state) {
+    const int index = int(state.range(0));
+    state.SetLabel(samples[index].name);
+    const std::string& image = sampleFile(index);
+    if (image.empty()) return state.SkipWithError("the image could not be made");
+    Run largest, decoder;
+    for (auto _ : state) {
+        Run run = runCommand(convertCommand(scratch().file("OUT.EXE"), {image}), -1, {}, true);
+        Run alone = runDecoderAlone(image);
+        if (run.status != 0 || alone.status != 0)
+            return state.SkipWithError("mkshowpic or its decoder failed on the image");
+        state.SetIterationTime(run.seconds);
+        largest.largestKb = std::max(largest.largestKb, run.largestKb);
+        largest.treeKb = std::max(largest.treeKb, run.treeKb);
+        decoder.largestKb = std::max(decoder.largestKb, alone.largestKb);
+    }
+    state.counters["largest_process_MB"] = double(largest.largestKb) / 1024;
+    state.counters["decoder_MB"] = double(decoder.largestKb) / 1024;
+    state.counters["tree_MB"] = double(largest.treeKb) / 1024;
+}
+BENCHMARK(mkshowpicPeakMemory)
+    ->DenseRange(0, 4)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// N copies of an image, named for a batch.
+std::vector<std::string> copiesOf(const std::string& image, int count, const char* stem) {
+    std::vector<std::string> copies;
+    for (int i = 0; i < count; ++i) {
+        std::string copy = scratch().file(std::string(stem) + std::to_string(i) + ".img");
+        std::error_code failure;
+        std::filesystem::copy_file(image, copy, std::filesystem::copy_options::overwrite_existing,
+                                   failure);
+        if (failure) return {};
+        copies.push_back(copy);
+    }
+    return copies;
+}
+
+// A batch of N 12-megapixel JPEGs on N processors: the whole tree's memory at its largest
+// (mkshowpic, its N children and their decoders at once).
+void mkshowpicBatchMemory(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const std::string& image = sampleFile(0);
+    std::vector<std::string> batch =
+        image.empty() ? std::vector<std::string>{} : copiesOf(image, count, "large");
+    if (batch.empty()) return state.SkipWithError("the images could not be made");
+    const std::string out = scratch().file("large-out") + "/";
+    std::filesystem::create_directories(out);
+    long treeKb = 0;
+    for (auto _ : state) {
+        Run run = runCommand(convertCommand(out, batch), -1, lastProcessors(count), true);
+        if (run.status != 0) return state.SkipWithError("the batch failed");
+        state.SetIterationTime(run.seconds);
+        treeKb = std::max(treeKb, run.treeKb);
+    }
+    state.counters["tree_MB"] = double(treeKb) / 1024;
+    state.counters["tree_MB_per_image"] = double(treeKb) / 1024 / count;
+}
+BENCHMARK(mkshowpicBatchMemory)
+    ->RangeMultiplier(2)
+    ->Range(1, 8)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A batch of N photographs (1600 x 1200 JPEGs) kept to N processors against one of them
+// kept to one, the two alternating so that both meet the same load on the machine. The
+// speed-up is N times the one's time over the batch's, from the best of each (the runs least
+// disturbed by the machine's other work) and from the means; the goal is 0.9 N or more.
+void mkshowpicBatchScaling(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const std::string& image = sampleFile(photoSample);
+    std::vector<std::string> batch =
+        image.empty() ? std::vector<std::string>{} : copiesOf(image, count, "photo");
+    const std::vector<int> cpus = lastProcessors(count);
+    if (batch.empty()) return state.SkipWithError("the images could not be made");
+    if (int(cpus.size()) < count) return state.SkipWithError("fewer processors than images");
+    const std::string out = scratch().file("photo-out") + "/";
+    std::filesystem::create_directories(out);
+    double bestOne = 1e9, bestBatch = 1e9, oneTotal = 0, batchTotal = 0;
+    for (auto _ : state) {
+        Run one = runCommand(convertCommand(scratch().file("ONE.EXE"), {batch[0]}), -1,
+                             {cpus.back()}, false);
+        Run all = runCommand(convertCommand(out, batch), -1, cpus, false);
+        if (one.status != 0 || all.status != 0) return state.SkipWithError("mkshowpic failed");
+        state.SetIterationTime(all.seconds);
+        bestOne = std::min(bestOne, one.seconds);
+        bestBatch = std::min(bestBatch, all.seconds);
+        oneTotal += one.seconds;
+        batchTotal += all.seconds;
+    }
+    state.counters["one_image_one_cpu_ms"] = bestOne * 1e3;
+    state.counters["speedup_best"] = count * bestOne / bestBatch;
+    state.counters["speedup_mean"] = count * oneTotal / batchTotal;
+}
+BENCHMARK(mkshowpicBatchScaling)
+    ->RangeMultiplier(2)
+    ->Range(1, 8)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The decoder program's start for each image: exec'd, dynamically linked and refusing its
+// command line at once (the loader's share), and decoding a 16 x 16 PNG (all of its start:
+// libvips and its modules, the confinement), each kept to one processor.
+void mkshowpicDecoderStart(benchmark::State& state) {
+    const bool decode = state.range(0) == 1;
+    state.SetLabel(decode ? "a 16 x 16 PNG decoded" : "exec and exit");
+    static const std::string tiny = [] {
+        std::string path = scratch().file("tiny.png");
+        Bytes png = mkshowpic::bench::savedGradients(16, 16, ".png");
+        return !png.empty() && writeFile(path, png) ? path : std::string();
+    }();
+    if (tiny.empty()) return state.SkipWithError("the image could not be made");
+    const std::vector<int> cpu = lastProcessors(1);
+    for (auto _ : state) {
+        Run run;
+        if (decode) {
+            int fd = open(tiny.c_str(), O_RDONLY);
+            mkshowpic::MakeOptions options;
+            options.target = mkshowpic::Target::vesa;
+            std::vector<std::string> command = mkshowpic::decoderArguments(options, {});
+            command.insert(command.begin(), MKSHOWPIC_DECODER_PATH);
+            run = runCommand(command, fd, cpu, false);
+            close(fd);
+        } else {
+            run = runCommand({MKSHOWPIC_DECODER_PATH}, -1, cpu, false);
+            if (run.status == mkshowpic::usageExit) run.status = 0;
+        }
+        if (run.status != 0) return state.SkipWithError("the decoder failed");
+        state.SetIterationTime(run.seconds);
+    }
+}
+BENCHMARK(mkshowpicDecoderStart)
+    ->DenseRange(0, 1)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
