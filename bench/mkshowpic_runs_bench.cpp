@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +30,8 @@
 #if !defined(MKSHOWPIC_PATH) || !defined(MKSHOWPIC_DECODER_PATH)
 #error "MKSHOWPIC_PATH must name build/mkshowpic and MKSHOWPIC_DECODER_PATH its decoder"
 #endif
+
+extern char** environ;
 
 namespace {
 
@@ -111,14 +115,10 @@ std::vector<int> lastProcessors(std::size_t count) {
 long treePssKb(pid_t pid) {
     long total = 0;
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string key;
-    long value = 0;
-    while (rollup >> key >> value)
-        if (key == "Pss:") {
-            total += value;
+    for (std::string line; std::getline(rollup, line);)
+        if (line.rfind("Pss:", 0) == 0) {
+            total += std::atol(line.c_str() + 4);
             break;
-        } else {
-            rollup.ignore(1 << 20, '\n');
         }
     std::error_code failure;
     for (const auto& task :
@@ -137,33 +137,41 @@ struct Run {
     long treeKb = 0;    // the tree's PSS at its largest, sampled every 2 ms (when asked)
 };
 
-// Runs `argv` with standard input `input` (or /dev/null), its output to /dev/null, on the
-// processors given (any when none).
+// Runs `argv` with standard input `input` (or /dev/null), its output to `output` (or
+// /dev/null), on the processors given (any when none), in this environment or `environment`.
 Run runCommand(const std::vector<std::string>& argv, int input, const std::vector<int>& cpus,
-               bool sampleTree) {
+               bool sampleTree, int output = -1, const char* const* environment = nullptr) {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     Run run;
+    // Spawned (no copy of this large process's pages), with this thread's processors for the
+    // while.
+    cpu_set_t before, wanted;
+    sched_getaffinity(0, sizeof before, &before);
+    CPU_ZERO(&wanted);
+    for (int cpu : cpus)
+        CPU_SET(cpu, &wanted);
+    if (!cpus.empty()) sched_setaffinity(0, sizeof wanted, &wanted);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid < 0) return run;
-    if (pid == 0) {
-        if (!cpus.empty()) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            for (int cpu : cpus)
-                CPU_SET(cpu, &set);
-            sched_setaffinity(0, sizeof set, &set);
-        }
-        int null = open("/dev/null", O_RDWR);
-        dup2(input >= 0 ? input : null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(),
+                             const_cast<char**>(environment ? environment : environ));
+    posix_spawn_file_actions_destroy(&actions);
+    if (!cpus.empty()) sched_setaffinity(0, sizeof before, &before);
+    if (failed) return run;
     int status = 0;
     rusage usage{};
     for (;;) {
@@ -188,23 +196,36 @@ std::vector<std::string> convertCommand(const std::string& output,
     return command;
 }
 
-// The decoder program alone, as mkshowpic runs it for --target=vesa: the image in a memory
-// file as its standard input.
-Run runDecoderAlone(const std::string& image) {
-    std::ifstream in(image, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), {});
-    int fd = memfd_create("bench-image", 0);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) ||
-        lseek(fd, 0, SEEK_SET) != 0) {
-        if (fd >= 0) close(fd);
-        return {};
-    }
+// The decoder program alone, as mkshowpic runs it for --target=vesa (its environment, its
+// limits), the image as its standard input; its status 0 when it sent pixels.
+Run runDecoderAlone(const std::string& image, const std::vector<int>& cpus = {}) {
     mkshowpic::MakeOptions options;
     options.target = mkshowpic::Target::vesa;
     std::vector<std::string> command = mkshowpic::decoderArguments(options, {});
     command.insert(command.begin(), MKSHOWPIC_DECODER_PATH);
-    Run run = runCommand(command, fd, {}, false);
-    close(fd);
+    // The reply through a pipe, as mkshowpic reads it (the decoder may write no file),
+    // read by a thread of its own as it comes.
+    int input = open(image.c_str(), O_RDONLY), reply[2] = {-1, -1};
+    if (input < 0 || pipe2(reply, O_CLOEXEC) != 0) {
+        if (input >= 0) close(input);
+        return {};
+    }
+    mkshowpic::DecoderReply header;
+    std::size_t got = 0;
+    std::thread reader([&] {
+        char buffer[65536];
+        for (ssize_t n; (n = read(reply[0], buffer, sizeof buffer)) > 0; got += std::size_t(n))
+            if (got < sizeof header)
+                std::memcpy(reinterpret_cast<char*>(&header) + got, buffer,
+                            std::min(sizeof header - got, std::size_t(n)));
+    });
+    Run run = runCommand(command, input, cpus, false, reply[1], mkshowpic::decoderEnvironment);
+    close(reply[1]);
+    reader.join();
+    close(reply[0]);
+    close(input);
+    if (got < sizeof header || std::memcmp(header.magic, "MKSD", 4) != 0 || header.status != 0)
+        run.status = -1;
     return run;
 }
 
@@ -329,15 +350,10 @@ void mkshowpicDecoderStart(benchmark::State& state) {
     for (auto _ : state) {
         Run run;
         if (decode) {
-            int fd = open(tiny.c_str(), O_RDONLY);
-            mkshowpic::MakeOptions options;
-            options.target = mkshowpic::Target::vesa;
-            std::vector<std::string> command = mkshowpic::decoderArguments(options, {});
-            command.insert(command.begin(), MKSHOWPIC_DECODER_PATH);
-            run = runCommand(command, fd, cpu, false);
-            close(fd);
+            run = runDecoderAlone(tiny, cpu);
         } else {
-            run = runCommand({MKSHOWPIC_DECODER_PATH}, -1, cpu, false);
+            run = runCommand({MKSHOWPIC_DECODER_PATH}, -1, cpu, false, -1,
+                             mkshowpic::decoderEnvironment);
             if (run.status == mkshowpic::usageExit) run.status = 0;
         }
         if (run.status != 0) return state.SkipWithError("the decoder failed");

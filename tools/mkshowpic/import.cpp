@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace mkshowpic {
 
@@ -443,6 +444,33 @@ int shrinkFactor(int width, int height) {
     return k;
 }
 
+// A WebP's size by its first chunk (VP8X's canvas, VP8L's or VP8's frame); 0 x 0 when it
+// says none. Only to choose the scale: libwebp reads the header again.
+std::pair<uint64_t, uint64_t> webpSize(std::span<const uint8_t> b) {
+    auto at = [&](std::size_t i) { return uint64_t(b[i]); };
+    if (b.size() < 30) return {0, 0};
+    if (std::memcmp(b.data() + 12, "VP8X", 4) == 0)
+        return {1 + (at(24) | at(25) << 8 | at(26) << 16),
+                1 + (at(27) | at(28) << 8 | at(29) << 16)};
+    if (std::memcmp(b.data() + 12, "VP8L", 4) == 0 && b[20] == 0x2F) {
+        const uint64_t bits = at(21) | at(22) << 8 | at(23) << 16 | at(24) << 24;
+        return {1 + (bits & 0x3FFF), 1 + (bits >> 14 & 0x3FFF)};
+    }
+    if (std::memcmp(b.data() + 12, "VP8 ", 4) == 0 && b[23] == 0x9D && b[24] == 0x01 &&
+        b[25] == 0x2A)
+        return {(at(26) | at(27) << 8) & 0x3FFF, (at(28) | at(29) << 8) & 0x3FFF};
+    return {0, 0};
+}
+
+// The scale a WebP to be fitted is decoded at: 1 / k when it has more than maxDecodedPixels
+// (libwebp scales as it decodes; libvips' loader, asked for the image 1:1 first, would
+// reserve its whole canvas).
+double webpScale(std::span<const uint8_t> bytes, const MakeOptions& options) {
+    const auto [width, height] = webpSize(bytes);
+    if (!fitted(options) || width * height <= maxDecodedPixels) return 1;
+    return 1.0 / shrinkFactor(int(width), int(height));
+}
+
 // An image over maxDecodedPixels, to be fitted: each k x k box of its pixels becomes one as
 // it is read (a JPEG's decoder scales by 2, 4 or 8 itself first, a WebP's by k), in order,
 // so that the whole image is never in memory. One kept 1:1 is refused.
@@ -471,8 +499,8 @@ bool shrinkWhileReading(ImagePtr& image, std::span<const uint8_t> bytes, const S
         k = shrinkFactor(vips_image_get_width(smaller), vips_image_get_height(smaller));
     }
     if (sniffed.format == ImageFormat::webp) {
-        // libwebp scales as it decodes, to the nearest whole size: no larger than k boxes.
-        // The image read 1:1 goes first (its loader holds memory of its own).
+        // One whose first chunk did not tell its size: libwebp scales as it decodes, to the
+        // nearest whole size (no larger than k boxes). The image read 1:1 goes first.
         image.reset();
         ImagePtr smaller(openImage(bytes, sniffed, 1.0 / k));
         if (!smaller) return refuse(error, "not an image mkshowpic can read");
@@ -505,7 +533,7 @@ VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& option
     }
     // A size its header gives plainly is checked before any decoder runs.
     if (sniffed.width && !sourceFits(sniffed.width, sniffed.height, options, error)) return nullptr;
-    double scale = 1;
+    double scale = sniffed.format == ImageFormat::webp ? webpScale(bytes, options) : 1;
     if (sniffed.format == ImageFormat::svg) {
         ImagePtr header(openImage(bytes, sniffed, 1));
         if (!header) {
