@@ -1,6 +1,6 @@
 // build/mkshowpic run as a command, as people run it: the peak memory of a conversion (the
-// largest process's, mkshowpic's or its decoder's, by wait4; the decoder's alone, run by
-// itself as mkshowpic runs it; and the whole process tree's at once, sampled), of a batch of
+// largest process's, mkshowpic's or its decoder's; the decoder's alone, run by itself as
+// mkshowpic runs it; and the whole process tree's at once, all sampled), of a batch of
 // N images, and how a batch of N photographs on N processors compares with one photograph
 // on one; and the start of the decoder program, which runs once an image.
 #include "bench/mkshowpic_images.h"
@@ -12,7 +12,6 @@
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,37 +109,45 @@ std::vector<int> lastProcessors(std::size_t count) {
     return all;
 }
 
-// The PSS of a process and of all its descendants, in kB: what the tree holds at once, each
-// shared page counted once among those who share it.
-long treePssKb(pid_t pid) {
-    long total = 0;
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    for (std::string line; std::getline(rollup, line);)
-        if (line.rfind("Pss:", 0) == 0) {
-            total += std::atol(line.c_str() + 4);
-            break;
-        }
+// A field of /proc/PID/FILE in kB ("Pss:", "VmHWM:"); 0 when it is not there.
+long procKb(pid_t pid, const char* file, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+// A process and all its descendants, sampled: what they hold at once (their PSS, each shared
+// page counted once among those who share it), and the largest one's peak so far (its
+// VmHWM: the peak of its own memory since its exec, which wait4's ru_maxrss is not, as it
+// keeps the peak of the process that spawned it).
+struct TreeSample {
+    long pssKb = 0, largestKb = 0;
+};
+
+void sampleTree(pid_t pid, TreeSample& sample) {
+    sample.pssKb += procKb(pid, "smaps_rollup", "Pss:");
+    sample.largestKb = std::max(sample.largestKb, procKb(pid, "status", "VmHWM:"));
     std::error_code failure;
     for (const auto& task :
          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", failure)) {
         std::ifstream children(task.path() / "children");
         for (pid_t child; children >> child;)
-            total += treePssKb(child);
+            sampleTree(child, sample);
     }
-    return total;
 }
 
 struct Run {
     int status = -1; // the exit status; -1 when it could not start or was killed
     double seconds = 0;
-    long largestKb = 0; // the largest process's peak (wait4: itself and those it waited for)
-    long treeKb = 0;    // the tree's PSS at its largest, sampled every 2 ms (when asked)
+    long largestKb = 0; // the largest process's peak, sampled every 2 ms (when asked)
+    long treeKb = 0;    // the tree's PSS at its largest, sampled so
 };
 
 // Runs `argv` with standard input `input` (or /dev/null), its output to `output` (or
 // /dev/null), on the processors given (any when none), in this environment or `environment`.
 Run runCommand(const std::vector<std::string>& argv, int input, const std::vector<int>& cpus,
-               bool sampleTree, int output = -1, const char* const* environment = nullptr) {
+               bool sampling, int output = -1, const char* const* environment = nullptr) {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -173,19 +180,20 @@ Run runCommand(const std::vector<std::string>& argv, int input, const std::vecto
     if (!cpus.empty()) sched_setaffinity(0, sizeof before, &before);
     if (failed) return run;
     int status = 0;
-    rusage usage{};
     for (;;) {
-        pid_t ended = wait4(pid, &status, sampleTree ? WNOHANG : 0, &usage);
+        pid_t ended = waitpid(pid, &status, sampling ? WNOHANG : 0);
         if (ended == pid) break;
         if (ended < 0 && errno != EINTR) return run;
-        if (sampleTree) {
-            run.treeKb = std::max(run.treeKb, treePssKb(pid));
+        if (sampling) {
+            TreeSample sample;
+            sampleTree(pid, sample);
+            run.treeKb = std::max(run.treeKb, sample.pssKb);
+            run.largestKb = std::max(run.largestKb, sample.largestKb);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.largestKb = usage.ru_maxrss;
     return run;
 }
 
@@ -219,7 +227,9 @@ Run runDecoderAlone(const std::string& image, const std::vector<int>& cpus = {})
                 std::memcpy(reinterpret_cast<char*>(&header) + got, buffer,
                             std::min(sizeof header - got, std::size_t(n)));
     });
-    Run run = runCommand(command, input, cpus, false, reply[1], mkshowpic::decoderEnvironment);
+    // Sampled unless timed.
+    Run run =
+        runCommand(command, input, cpus, cpus.empty(), reply[1], mkshowpic::decoderEnvironment);
     close(reply[1]);
     reader.join();
     close(reply[0]);
