@@ -367,8 +367,6 @@ VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, dou
     case ImageFormat::png:
         status = vips_pngload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
         break;
-    // These three decode whole into an image of libvips' own, in memory ("memory"): one
-    // over 100 MB would go to a file, which the decoder may not make.
     case ImageFormat::webp:
         status = vips_webpload_buffer(data, size, &out, "scale", scale, "access", seq, "fail_on",
                                       fail, nullptr);
