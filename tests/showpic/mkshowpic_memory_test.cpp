@@ -1,16 +1,22 @@
 // mkshowpic's memory: a PNG of 9999 x 9999 16-bit RGBA pixels in 0.8 MB (800 MB of pixel
 // data) fitted to a screen is made smaller as it is read, and the whole conversion runs
-// within 300 MB, held to it in a process whose address space is limited.
+// within 300 MB, held to it in a process whose address space is limited; a large WebP is
+// decoded smaller by libwebp within the decoder's limit, which its whole decoding passes;
+// a HEIF image too large for the decoder's memory is refused saying so.
 #include "platform/files/whole_file.h"
+#include "tools/mkshowpic/decoder.h"
+#include "tools/mkshowpic/fit.h"
 
 #include "tests/platform/temp_dir.h"
+#include "tests/showpic/huge_png.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <vips/vips.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,65 +24,6 @@ namespace showpic::testing {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void put32(Bytes& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (24 - 8 * i)));
-}
-
-void chunk(Bytes& png, const char* type, const Bytes& data) {
-    put32(png, uint32_t(data.size()));
-    std::size_t from = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    put32(png, uint32_t(crc32(0, png.data() + from, uInt(png.size() - from))));
-}
-
-// Raw deflate of `count` zero bytes, ended or flushed to stand alone.
-Bytes deflatedZeros(std::size_t count, bool last) {
-    Bytes zeros(count, 0), out(count / 100 + 64);
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    z.next_in = zeros.data();
-    z.avail_in = uInt(count);
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-    out.erase(out.begin() + (z.next_out - out.data()), out.end());
-    deflateEnd(&z);
-    return out;
-}
-
-// A zlib stream of `count` zero bytes: a megabyte's block, repeated, and the rest.
-Bytes zlibZeros(uint64_t count) {
-    constexpr std::size_t mb = 1 << 20;
-    const Bytes block = deflatedZeros(mb, false), tail = deflatedZeros(count % mb, true);
-    Bytes zeros(mb, 0), out = {0x78, 0xDA};
-    uLong adler = adler32(0, nullptr, 0);
-    const uLong oneAdler = adler32(adler, zeros.data(), uInt(mb));
-    for (uint64_t i = 0; i < count / mb; ++i) {
-        out.insert(out.end(), block.begin(), block.end());
-        adler = adler32_combine(adler, oneAdler, mb);
-    }
-    out.insert(out.end(), tail.begin(), tail.end());
-    adler = adler32_combine(adler, adler32(adler32(0, nullptr, 0), zeros.data(), uInt(count % mb)),
-                            z_off_t(count % mb));
-    put32(out, uint32_t(adler));
-    return out;
-}
-
-// 9999 x 9999 transparent pixels, 16 bits each of R, G, B and A.
-Bytes hugePng() {
-    constexpr uint32_t side = 9999;
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, header;
-    put32(header, side);
-    put32(header, side);
-    header.insert(header.end(), {16, 6, 0, 0, 0});
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", zlibZeros(uint64_t(side) * (1 + uint64_t(side) * 8)));
-    chunk(png, "IEND", {});
-    return png;
-}
 
 TEST(Memory, AHugePngFittedToAScreenIsMadeInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -109,6 +56,89 @@ TEST(Memory, AHugePngFittedToAScreenIsMadeInLittleMemory) {
     RecordProperty("peak_megabytes", std::to_string(peakMegabytes));
     std::printf("peak resident memory: %ld MB\n", peakMegabytes);
     EXPECT_LT(peakMegabytes, 300);
+}
+
+// A square of smooth gradients under a fine texture, as a photograph has, saved by libvips
+// in the format its suffix names (with the saver's options).
+Bytes photograph(int side, const char* suffix) {
+    Bytes rgb;
+    rgb.reserve(std::size_t(side) * std::size_t(side) * 3);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float texture = 10 * std::sin(float(x) * 0.7f) * std::cos(float(y) * 0.45f);
+            rgb.push_back(uint8_t(40 + 180 * x / side + texture));
+            rgb.push_back(uint8_t(60 + 150 * y / side + texture));
+            rgb.push_back(uint8_t(200 - 150 * (x + y) / (2 * side) + texture));
+        }
+    if (VIPS_INIT("mkshowpic_memory_test") != 0) return {};
+    VipsImage* image =
+        vips_image_new_from_memory(rgb.data(), rgb.size(), side, side, 3, VIPS_FORMAT_UCHAR);
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    Bytes out;
+    if (image && vips_image_write_to_buffer(image, suffix, &buffer, &length, nullptr) == 0) {
+        out.assign(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
+        g_free(buffer);
+    }
+    if (image) g_object_unref(image);
+    vips_error_clear();
+    return out;
+}
+
+// 6000 x 6000 pixels, 36 million: shrunk by 2 as libwebp decodes them, to 3000 x 3000, in
+// the decoder's 224 MB of address space. Read 1:1 and shrunk after (its canvas, its pixels
+// and libvips' copy: some 550 MB past the decoder's start) it was refused.
+TEST(Memory, ALargeWebpIsDecodedSmallerWithinTheDecodersLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes terabytes of address space";
+#endif
+    const Bytes webp = photograph(6000, ".webp[Q=80,effort=0]");
+    ASSERT_FALSE(webp.empty()) << "libvips could not save a WebP";
+    mkshowpic::MakeOptions options;
+    options.target = mkshowpic::Target::vesa;
+    std::string error;
+    std::optional<mkshowpic::RgbaImage> image = mkshowpic::decodeImage(webp, options, error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, 3000);
+    EXPECT_EQ(image->height, 3000);
+    // Each pixel the mean of its 2 x 2 box: the gradients as they were, the texture halved.
+    for (auto [x, y] : {std::pair{100, 100}, std::pair{1500, 2200}, std::pair{2900, 600}}) {
+        const uint8_t* p = &image->rgba[(std::size_t(y) * 3000 + std::size_t(x)) * 4];
+        EXPECT_NEAR(p[0], 40 + 180 * x / 3000, 14) << x << "," << y;
+        EXPECT_NEAR(p[1], 60 + 150 * y / 3000, 14) << x << "," << y;
+        EXPECT_NEAR(p[2], 200 - 150 * (x + y) / 6000, 14) << x << "," << y;
+    }
+}
+
+// libheif decodes a HEIF or AVIF image whole (it has no way to decode less of it or
+// smaller): one whose planes alone pass the decoder's memory is refused before it is
+// decoded, one that runs out of it on the way is refused when it does, both saying so.
+TEST(Memory, AHeifImageTooLargeForTheDecodersMemoryIsRefusedSayingSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes terabytes of address space";
+#endif
+    struct Case {
+        const char* what;
+        int side;
+        uint64_t memoryMegabytes;
+    };
+    for (const Case& c : {Case{"its planes beyond the limit", 2048, 16},
+                          Case{"running out on the way", 6000, 224}}) {
+        SCOPED_TRACE(c.what);
+        const Bytes avif = photograph(c.side, ".avif[Q=50,effort=0,compression=av1]");
+        ASSERT_FALSE(avif.empty()) << "libvips could not save an AVIF";
+        mkshowpic::useDecoder("", {60, c.memoryMegabytes << 20});
+        mkshowpic::MakeOptions options;
+        options.target = mkshowpic::Target::vesa;
+        std::string error;
+        EXPECT_FALSE(mkshowpic::decodeImage(avif, options, error));
+        mkshowpic::useDecoder("");
+        const std::string size = std::to_string(c.side) + " x " + std::to_string(c.side);
+        EXPECT_EQ(error, "not an image mkshowpic can read (a HEIF or AVIF image is decoded "
+                         "whole, and its " +
+                             size + " pixels need more than the " +
+                             std::to_string(c.memoryMegabytes) + " MB that decoding may take)");
+    }
 }
 
 } // namespace

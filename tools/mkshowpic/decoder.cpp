@@ -132,26 +132,24 @@ pid_t startDecoder(const std::string& program, int image, int result, const Make
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    // A plain environment: no locale's message catalogues to open, a time zone read once
-    // (an unset one is looked for again at each local time), one thread in ImageMagick's
-    // loops, few malloc arenas (each reserves address space).
-    char* envp[] = {const_cast<char*>("LC_ALL=C"),
-                    const_cast<char*>("TZ=UTC"),
-                    const_cast<char*>("MALLOC_ARENA_MAX=2"),
-                    const_cast<char*>("OMP_NUM_THREADS=1"),
-                    const_cast<char*>("MAGICK_THREAD_LIMIT=1"),
-                    nullptr};
     pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (dup2(image, STDIN_FILENO) >= 0 && dup2(result, STDOUT_FILENO) >= 0)
-            execve(program.c_str(), argv.data(), envp);
+            execve(program.c_str(), argv.data(), const_cast<char**>(decoderEnvironment));
         _exit(127);
     }
     return pid;
 }
 
 } // namespace
+
+// A plain environment: no locale's message catalogues to open, a time zone read once (an
+// unset one is looked for again at each local time), one thread in ImageMagick's loops, few
+// malloc arenas (each reserves address space).
+const char* const decoderEnvironment[] = {
+    "LC_ALL=C", "TZ=UTC", "MALLOC_ARENA_MAX=2", "OMP_NUM_THREADS=1", "MAGICK_THREAD_LIMIT=1",
+    nullptr};
 
 void useDecoder(const std::string& program, const DecoderLimits& limits) {
     chosenDecoder = program;

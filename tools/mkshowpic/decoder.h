@@ -19,6 +19,9 @@ namespace mkshowpic {
 std::vector<std::string> decoderArguments(const MakeOptions& options, const DecoderLimits& limits);
 bool readDecoderArguments(int argc, char** argv, MakeOptions& options, DecoderLimits& limits);
 
+// The decoder's whole environment, ended by a null pointer.
+extern const char* const decoderEnvironment[];
+
 // What the decoder writes back: this header, then the pixels (width x height x 3 bytes of
 // RGB, rows top first) or a refusal's reason.
 struct DecoderReply {

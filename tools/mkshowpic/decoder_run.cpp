@@ -5,10 +5,12 @@
 #include "tools/mkshowpic/decoder.h"
 #include "tools/mkshowpic/import.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -57,11 +59,17 @@ std::vector<uint8_t> readImage() {
 } // namespace
 
 int runDecoder(int argc, char** argv, AfterConfinement afterConfinement) {
+    // A thread's heap is never shrunk: glibc opens a file under /proc the first time it
+    // shrinks one, which the filter would end the decoder for. The decoder lives for one
+    // image; what it frees is used again or goes with it.
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
     MakeOptions options;
     DecoderLimits limits;
     if (!readDecoderArguments(argc, argv, options, limits)) return usageExit;
     const std::vector<uint8_t> bytes = readImage();
+    limitDecodingMemory(limits.memoryBytes);
     const Sniffed sniffed = sniffImage(bytes);
+    startImageLibraryFor(sniffed.format);
     if (!startImageLibrary()) refuse(badImageExit, "the image library cannot start");
     prepareToDecode(sniffed.format);
     tzset(); // colour profiles are dated

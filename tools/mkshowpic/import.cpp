@@ -9,6 +9,8 @@
 #include "tools/mkshowpic/mkshowpic.h"
 #include "tools/mkshowpic/sniff.h"
 
+#include <dlfcn.h>
+#include <gmodule.h>
 #include <vips/vips.h>
 #include <zlib.h>
 
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace mkshowpic {
 
@@ -50,19 +53,65 @@ std::string findMagickPolicy() {
 
 std::string magickPolicyDir;
 
+// The one format this process will read, when it says so before libvips starts.
+std::optional<ImageFormat> onlyFormat;
+
+// The libvips module that reads the format, if one does (libvips reads the rest itself).
+const char* moduleFor(ImageFormat format) {
+    switch (format) {
+    case ImageFormat::heif:
+        return "vips-heif";
+    case ImageFormat::bmp:
+    case ImageFormat::pcx:
+    case ImageFormat::tga:
+    case ImageFormat::pam:
+    case ImageFormat::netpbm:
+        return "vips-magick";
+    default:
+        return nullptr;
+    }
+}
+
+// libvips loads all its modules as it starts (ImageMagick's, libheif's, poppler's, libjxl's,
+// OpenSlide's, with all their libraries: half of a decoder's start). Told the one format,
+// it is pointed where there are none and the format's own is loaded from beside libvips.
+void keepModulesOut() {
+    setenv("VIPSHOME", "/nonexistent", 1);
+}
+
+void loadModuleFor(ImageFormat format) {
+    const char* module = moduleFor(format);
+    Dl_info library{};
+    if (!module || !dladdr(reinterpret_cast<void*>(&vips_init), &library) || !library.dli_fname)
+        return;
+    const std::filesystem::path path = std::filesystem::path(library.dli_fname).parent_path() /
+                                       ("vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) + "." +
+                                        std::to_string(VIPS_MINOR_VERSION)) /
+                                       (std::string(module) + ".so");
+    if (GModule* loaded = g_module_open(path.c_str(), G_MODULE_BIND_LAZY))
+        g_module_make_resident(loaded);
+}
+
 } // namespace
 
-// Once per process: loaders that libvips marks untrusted are blocked but for the three
-// that mkshowpic calls for its own formats (ImageMagick's, netpbm's and SVG's), the
-// operation cache is off (it would keep decoded images, and it knows a buffer by its
-// address alone), and one worker thread decodes. ImageMagick is pointed at the project's
-// policy before it starts.
+void startImageLibraryFor(ImageFormat format) {
+    onlyFormat = format;
+    startImageLibrary();
+}
+
+// Once per process: loaders that libvips marks untrusted are blocked (once the modules are
+// loaded) but for the three that mkshowpic calls for its own formats (ImageMagick's,
+// netpbm's and SVG's), the operation cache is off (it would keep decoded images, and it knows a
+// buffer by its address alone), and one worker thread decodes. ImageMagick is pointed at the
+// project's policy before it starts.
 bool startImageLibrary() {
     static const bool started = [] {
         g_log_set_default_handler(keepWarning, nullptr);
         magickPolicyDir = findMagickPolicy();
         if (!magickPolicyDir.empty()) setenv("MAGICK_CONFIGURE_PATH", magickPolicyDir.c_str(), 1);
+        if (onlyFormat) keepModulesOut();
         if (VIPS_INIT("mkshowpic") != 0) return false;
+        if (onlyFormat) loadModuleFor(*onlyFormat);
         vips_block_untrusted_set(TRUE);
         for (const char* loader : {"VipsForeignLoadMagickBuffer", "VipsForeignLoadPpmSource",
                                    "VipsForeignLoadSvgBuffer"})
@@ -82,9 +131,13 @@ struct Unref {
 using ImagePtr = std::unique_ptr<VipsImage, Unref>;
 
 // The first line of what libvips said went wrong and the first warning, both then cleared.
+// A seek past the end is no fault: libheif looks for boxes there, and libvips notes each
+// look as an error whatever became of it.
 std::string vipsReason() {
     std::string said = vips_error_buffer();
     vips_error_clear();
+    while (said.rfind("source: bad seek", 0) == 0 && said.find('\n') != std::string::npos)
+        said.erase(0, said.find('\n') + 1);
     std::size_t end = said.find('\n');
     if (end != std::string::npos) said.resize(end);
     if (!firstWarning.empty()) said += (said.empty() ? "" : ": ") + firstWarning;
@@ -297,7 +350,8 @@ VipsImage* magickImage(std::span<const uint8_t> bytes, ImageFormat format) {
 }
 
 // The image as the format's own loader reads its header (its pixels come when asked for,
-// in order and once); ImageMagick's coders and the IFF reader decode it whole here.
+// in order and once); ImageMagick's coders and the IFF reader decode it whole here. An SVG
+// is drawn and a WebP decoded at `scale`.
 VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, double scale) {
     if (readByMagick(bytes, sniffed.format)) return magickImage(bytes, sniffed.format);
     void* data = const_cast<uint8_t*>(bytes.data());
@@ -314,7 +368,8 @@ VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, dou
         status = vips_pngload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
         break;
     case ImageFormat::webp:
-        status = vips_webpload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
+        status = vips_webpload_buffer(data, size, &out, "scale", scale, "access", seq, "fail_on",
+                                      fail, nullptr);
         break;
     case ImageFormat::gif:
         status = vips_gifload_buffer(data, size, &out, "access", seq, "fail_on", fail, nullptr);
@@ -344,6 +399,41 @@ VipsImage* openImage(std::span<const uint8_t> bytes, const Sniffed& sniffed, dou
     return status == 0 ? out : nullptr;
 }
 
+uint64_t decodingMemoryBytes = 0;
+
+// What libheif holds at once, at the least, to decode a HEIF or AVIF image: it decodes the
+// whole picture (libheif 1.15 has no way to decode less of it, nor smaller) into planes of
+// luma, chroma (4:2:0 at the least) and alpha, and converts them to interleaved samples,
+// twice as many bytes for more than 8 bits a sample. Its decoder's own frames, and the
+// copy libvips makes, come on top: some twice as much in all.
+uint64_t heifLeastBytes(VipsImage* image) {
+    const uint64_t pixels =
+        uint64_t(vips_image_get_width(image)) * uint64_t(vips_image_get_height(image));
+    const uint64_t bands = uint64_t(vips_image_get_bands(image));
+    int depth = 8;
+    if (vips_image_get_typeof(image, "heif-bitdepth") &&
+        vips_image_get_int(image, "heif-bitdepth", &depth) != 0)
+        vips_error_clear();
+    const uint64_t halves = 3 + (bands > 3 ? 2 : 0) + 2 * bands; // half bytes a pixel
+    return pixels * halves / 2 * (depth > 8 ? 2 : 1);
+}
+
+// A HEIF image that memory may not hold: why, and whether surely.
+struct HeifMemory {
+    bool surely = false, likely = false;
+    std::string refusal;
+};
+
+HeifMemory heifMemory(VipsImage* image, const Sniffed& sniffed) {
+    if (sniffed.format != ImageFormat::heif || decodingMemoryBytes == 0) return {};
+    const uint64_t least = heifLeastBytes(image);
+    return {least > decodingMemoryBytes, least * 3 > decodingMemoryBytes,
+            "not an image mkshowpic can read (a HEIF or AVIF image is decoded whole, and its " +
+                std::to_string(vips_image_get_width(image)) + " x " +
+                std::to_string(vips_image_get_height(image)) + " pixels need more than the " +
+                std::to_string(decodingMemoryBytes >> 20) + " MB that decoding may take)"};
+}
+
 // The smallest whole factor that brings the image within maxDecodedPixels.
 int shrinkFactor(int width, int height) {
     int k = 2;
@@ -352,9 +442,36 @@ int shrinkFactor(int width, int height) {
     return k;
 }
 
+// A WebP's size by its first chunk (VP8X's canvas, VP8L's or VP8's frame); 0 x 0 when it
+// says none. Only to choose the scale: libwebp reads the header again.
+std::pair<uint64_t, uint64_t> webpSize(std::span<const uint8_t> b) {
+    auto at = [&](std::size_t i) { return uint64_t(b[i]); };
+    if (b.size() < 30) return {0, 0};
+    if (std::memcmp(b.data() + 12, "VP8X", 4) == 0)
+        return {1 + (at(24) | at(25) << 8 | at(26) << 16),
+                1 + (at(27) | at(28) << 8 | at(29) << 16)};
+    if (std::memcmp(b.data() + 12, "VP8L", 4) == 0 && b[20] == 0x2F) {
+        const uint64_t bits = at(21) | at(22) << 8 | at(23) << 16 | at(24) << 24;
+        return {1 + (bits & 0x3FFF), 1 + (bits >> 14 & 0x3FFF)};
+    }
+    if (std::memcmp(b.data() + 12, "VP8 ", 4) == 0 && b[23] == 0x9D && b[24] == 0x01 &&
+        b[25] == 0x2A)
+        return {(at(26) | at(27) << 8) & 0x3FFF, (at(28) | at(29) << 8) & 0x3FFF};
+    return {0, 0};
+}
+
+// The scale a WebP to be fitted is decoded at: 1 / k when it has more than maxDecodedPixels
+// (libwebp scales as it decodes; libvips' loader, asked for the image 1:1 first, would
+// reserve its whole canvas).
+double webpScale(std::span<const uint8_t> bytes, const MakeOptions& options) {
+    const auto [width, height] = webpSize(bytes);
+    if (!fitted(options) || width * height <= maxDecodedPixels) return 1;
+    return 1.0 / shrinkFactor(int(width), int(height));
+}
+
 // An image over maxDecodedPixels, to be fitted: each k x k box of its pixels becomes one as
-// it is read (a JPEG's decoder scales by 2, 4 or 8 itself first), in order, so that the
-// whole image is never in memory. One kept 1:1 is refused.
+// it is read (a JPEG's decoder scales by 2, 4 or 8 itself first, a WebP's by k), in order,
+// so that the whole image is never in memory. One kept 1:1 is refused.
 bool shrinkWhileReading(ImagePtr& image, std::span<const uint8_t> bytes, const Sniffed& sniffed,
                         const MakeOptions& options, std::string& error) {
     const int width = vips_image_get_width(image.get()),
@@ -379,12 +496,25 @@ bool shrinkWhileReading(ImagePtr& image, std::span<const uint8_t> bytes, const S
             return true;
         k = shrinkFactor(vips_image_get_width(smaller), vips_image_get_height(smaller));
     }
+    if (sniffed.format == ImageFormat::webp) {
+        // One whose first chunk did not tell its size: libwebp scales as it decodes, to the
+        // nearest whole size (no larger than k boxes). The image read 1:1 goes first.
+        image.reset();
+        ImagePtr smaller(openImage(bytes, sniffed, 1.0 / k));
+        if (!smaller) return refuse(error, "not an image mkshowpic can read");
+        image = std::move(smaller);
+        return true;
+    }
     return apply(image, error, [k](VipsImage* in, VipsImage** out) {
         return vips_shrink(in, out, double(k), double(k), nullptr);
     });
 }
 
 } // namespace
+
+void limitDecodingMemory(uint64_t bytes) {
+    decodingMemoryBytes = bytes;
+}
 
 VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& options,
                        std::string& error) {
@@ -401,7 +531,7 @@ VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& option
     }
     // A size its header gives plainly is checked before any decoder runs.
     if (sniffed.width && !sourceFits(sniffed.width, sniffed.height, options, error)) return nullptr;
-    double scale = 1;
+    double scale = sniffed.format == ImageFormat::webp ? webpScale(bytes, options) : 1;
     if (sniffed.format == ImageFormat::svg) {
         ImagePtr header(openImage(bytes, sniffed, 1));
         if (!header) {
@@ -419,6 +549,14 @@ VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& option
     int width = vips_image_get_width(image.get()), height = vips_image_get_height(image.get());
     if (vips_image_get_orientation_swap(image.get())) std::swap(width, height);
     if (!sourceFits(width, height, options, error)) return nullptr;
+    // A HEIF image's decoding that fails where it may well need more memory than there is,
+    // or says that memory ran out, fails for that (libheif may say that its decoder failed,
+    // or that it does not support the colour conversion it had no memory for).
+    const HeifMemory heif = heifMemory(image.get(), sniffed);
+    if (heif.surely) {
+        error = heif.refusal;
+        return nullptr;
+    }
     if (!pngDataWithinItsSize(bytes, error)) return nullptr;
     if (!netpbmHoldsItsSamples(bytes, error)) {
         error = "not an image mkshowpic can read (" + error + ")";
@@ -434,6 +572,9 @@ VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& option
     VipsImage* decoded = vips_image_copy_memory(image.get());
     if (!decoded) {
         refuse(error, "not an image mkshowpic can read");
+        if (heif.likely ||
+            (!heif.refusal.empty() && error.find("Memory allocation") != std::string::npos))
+            error = heif.refusal;
         return nullptr;
     }
     image.reset(decoded);

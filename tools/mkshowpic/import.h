@@ -14,6 +14,14 @@ namespace mkshowpic {
 VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& options,
                        std::string& error);
 
+// The memory decoding may take (the decoder's limit): a HEIF or AVIF image that cannot be
+// decoded within it is refused saying so. 0, the default, for none known.
+void limitDecodingMemory(uint64_t bytes);
+
+// startImageLibrary for a process that reads images of one format only: libvips' modules
+// are left out but the one that reads it.
+void startImageLibraryFor(ImageFormat format);
+
 // `decodeImage` in this process: no process of its own, no confinement.
 std::optional<RgbaImage> decodeImageHere(std::span<const uint8_t> bytes, const MakeOptions& options,
                                          std::string& error);
