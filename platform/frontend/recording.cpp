@@ -133,11 +133,14 @@ void Recording::stop(uint64_t endNs) {
 
 void Recording::toggle(Machine& machine, const std::filesystem::path& directory) {
     uint64_t now = machine.clock.nowNs();
+    // The virtual seconds are said too: a host that cannot keep pace lets virtual time fall
+    // behind real time, and the file is as long as the virtual time it holds.
     if (encoder_) {
         bool failedBefore = failed_;
         stop(now);
         if (failed_ == failedBefore)
-            std::fprintf(stderr, "%s: saved %s\n", programName_.c_str(), segmentPath_.c_str());
+            std::fprintf(stderr, "%s: saved %s at virtual second %.2f\n", programName_.c_str(),
+                         segmentPath_.c_str(), double(now) / 1e9);
         return;
     }
     RecordingRequest request;
@@ -147,8 +150,9 @@ void Recording::toggle(Machine& machine, const std::filesystem::path& directory)
     request.exclusive = true;
     std::string error;
     if (start(request, now, error))
-        std::fprintf(stderr, "%s: recording into %s (the same key stops it)\n",
-                     programName_.c_str(), request.path.c_str());
+        std::fprintf(stderr,
+                     "%s: recording into %s from virtual second %.2f (the same key stops it)\n",
+                     programName_.c_str(), request.path.c_str(), double(now) / 1e9);
     else
         std::fprintf(stderr, "%s: recording not started: %s\n", programName_.c_str(),
                      error.c_str());
