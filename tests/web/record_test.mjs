@@ -13,6 +13,7 @@ import { resolve } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, pageOptions, waitMs } from "./browser_setup.mjs";
+import { canvasPicture } from "./page_hook.mjs";
 import { serve } from "./serve.mjs";
 
 const [pageDir, group] = [resolve(process.argv[2]), process.argv[3]];
@@ -202,7 +203,7 @@ if (group === "still") {
     const recording = await downloadOf(page, async () => {
       await page.locator("#record").click();
       await recordingReaches(page, "0:01");
-      shown = await page.evaluate(() => window.vpcTest.picture());
+      shown = await canvasPicture(page);
     });
     assert.equal(await page.evaluate(() => window.vpcTest.state), "ended");
     assert.equal(recording.name, "recording-001.webm");
@@ -211,10 +212,7 @@ if (group === "still") {
     const video = probe(recording.path);
     assertRecorded(video, size, seconds, "the still picture");
     // The video shows the screen's picture (VP9 is lossy: near it, not equal).
-    const rgb = Buffer.alloc(size[0] * size[1] * 3);
-    for (let i = 0; i < size[0] * size[1]; ++i)
-      for (let c = 0; c < 3; ++c) rgb[i * 3 + c] = shown.rgba[i * 4 + c];
-    const quality = psnr(frameAt(recording.path, video.seconds / 2, size), rgb);
+    const quality = psnr(frameAt(recording.path, video.seconds / 2, size), shown.rgb);
     assert.ok(quality >= 30, `the video's picture is ${quality.toFixed(1)} dB from the screen's`);
     assert.deepEqual(await button(page), { pressed: "false", label: "Record" });
     assert.deepEqual(errors, []);

@@ -14,6 +14,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, machines, pageOptions, waitMs } from "./browser_setup.mjs";
 import { readPng, writePng } from "./png.mjs";
+import { assertSamePicture, canvasPicture, dropFile, settle, until } from "./page_hook.mjs";
 import { serve } from "./serve.mjs";
 
 const [nativeDir, pageDir, group] = process.argv.slice(2).map((a, i) => i < 2 ? resolve(a) : a);
@@ -54,52 +55,7 @@ async function openPage(query) {
   return { page, errors };
 }
 
-// The hook's state once the page's `run`th run (or the last) pauses at a shot or ends.
-async function settle(page, run = 0) {
-  await page.waitForFunction(
-      run => window.vpcTest.runs >= run &&
-             ["paused", "ended", "failed"].includes(window.vpcTest.state),
-      run);
-  return page.evaluate(() => ({ ...window.vpcTest }));
-}
-
-async function canvasPicture(page) {
-  const { width, height, rgba } = await page.evaluate(() => window.vpcTest.picture());
-  const rgb = Buffer.alloc(width * height * 3);
-  for (let i = 0; i < width * height; ++i)
-    for (let c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
-  return { width, height, rgb };
-}
-
-function assertSamePicture(actual, expected, what) {
-  assert.deepEqual([actual.width, actual.height], [expected.width, expected.height],
-                   `${what}: size`);
-  const differ = actual.rgb.findIndex((v, i) => v !== expected.rgb[i]);
-  assert.ok(differ < 0, `${what}: first differing pixel at ` +
-            `(${(differ / 3 | 0) % expected.width}, ${(differ / 3 | 0) / expected.width | 0})`);
-}
-
-// Drops a file on the page as the user's drag from the desktop would.
-async function dropFile(page, name, bytes) {
-  const transfer = await page.evaluateHandle(({ name, data }) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([new Uint8Array(data)], name));
-    return transfer;
-  }, { name, data: Array.from(bytes) });
-  await page.dispatchEvent("main", "drop", { dataTransfer: transfer });
-}
-
 const query = page => new URL(page.url()).searchParams;
-
-// Polls `measure` until `done` holds of what it gives or the deadline passes; what it gave last.
-async function until(measure, done, timeout = waitMs) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await measure();
-    if (done(value) || Date.now() > end) return value;
-    await new Promise(resolve => setTimeout(resolve, 50));
-  }
-}
 
 if (group === "ends") {
   test("a run that ends at once shows the PC's words, its status and its name", async () => {
