@@ -1,4 +1,5 @@
 #include "platform/files/output_file.h"
+#include "platform/files/descriptor_io.h"
 #include "platform/files/output_parts.h"
 
 #include "platform/text/shown_name.h"
@@ -26,21 +27,6 @@ mode_t currentUmask() {
     mode_t mask = umask(0);
     umask(mask);
     return mask;
-}
-
-bool writeAll(int fd, std::span<const uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    return true;
 }
 
 // The signals that end a process by default and that a user or a session sends to stop it.
@@ -130,8 +116,8 @@ OutputResult placeBeside(const std::string& target, const std::string& shown,
         error = failure("cannot create a temporary file for", shown, errno);
         return OutputResult::failed;
     }
-    bool written =
-        fchmod(fd, mode) == 0 && writeAll(fd, bytes) && (!options.durable || fsync(fd) == 0);
+    bool written = fchmod(fd, mode) == 0 && writeAll(fd, bytes.data(), bytes.size()) &&
+                   (!options.durable || fsync(fd) == 0);
     int writeError = errno;
     if (::close(fd) != 0 && written) {
         written = false;
@@ -180,7 +166,7 @@ OutputResult writeThrough(const std::string& target, const std::string& shown,
         error = "cannot write " + shownName(shown) + ": it changed while it was opened";
         return OutputResult::failed;
     }
-    bool written = writeAll(fd, bytes);
+    bool written = writeAll(fd, bytes.data(), bytes.size());
     int writeError = errno;
     if (::close(fd) != 0 && written) {
         written = false;

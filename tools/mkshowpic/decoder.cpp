@@ -1,6 +1,7 @@
 // decodeImage: the image handed to mkshowpic-decode and its pixels taken back, every size
 // checked against what the options could make before it is believed.
 #include "tools/mkshowpic/decoder.h"
+#include "platform/files/descriptor_io.h"
 
 #include "tools/mkshowpic/fit.h"
 #include "tools/mkshowpic/sniff.h"
@@ -36,36 +37,12 @@ std::string findDecoder() {
     return "";
 }
 
-bool writeAll(int fd, const uint8_t* p, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-// Exactly `size` bytes, or false at the pipe's end or an error.
-bool readAll(int fd, void* data, std::size_t size) {
-    auto* p = static_cast<uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = read(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 // The image in a memory file the decoder reads as its standard input; -1 when none can be
 // made.
 int imageFile(std::span<const uint8_t> bytes) {
     int fd = memfd_create("mkshowpic-image", MFD_CLOEXEC);
     if (fd < 0) return -1;
-    if (!writeAll(fd, bytes.data(), bytes.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+    if (!vpc::writeAll(fd, bytes.data(), bytes.size()) || lseek(fd, 0, SEEK_SET) != 0) {
         close(fd);
         return -1;
     }
@@ -78,12 +55,12 @@ std::optional<RgbaImage> readReply(int fd, const MakeOptions& options, std::stri
                                    bool& complete) {
     complete = false;
     DecoderReply reply;
-    if (!readAll(fd, &reply, sizeof reply) || std::memcmp(reply.magic, "MKSD", 4) != 0)
+    if (!vpc::readAll(fd, &reply, sizeof reply) || std::memcmp(reply.magic, "MKSD", 4) != 0)
         return std::nullopt;
     if (reply.status != 0) {
         if (reply.width > 4096) return std::nullopt;
         error.assign(reply.width, '\0');
-        complete = readAll(fd, error.data(), error.size());
+        complete = vpc::readAll(fd, error.data(), error.size());
         return std::nullopt;
     }
     if (reply.width < 1 || reply.height < 1 || reply.width > 32767 || reply.height > 32767 ||
@@ -96,7 +73,7 @@ std::optional<RgbaImage> readReply(int fd, const MakeOptions& options, std::stri
     std::vector<uint8_t> line(lineBytes);
     uint8_t* out = image.rgba.data();
     for (uint32_t y = 0; y < reply.height; ++y) {
-        if (!readAll(fd, line.data(), lineBytes)) return std::nullopt;
+        if (!vpc::readAll(fd, line.data(), lineBytes)) return std::nullopt;
         for (std::size_t x = 0; x < reply.width; ++x, out += 4) {
             std::memcpy(out, &line[x * 3], 3);
             out[3] = 255;

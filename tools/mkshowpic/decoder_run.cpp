@@ -1,6 +1,7 @@
 // The run of mkshowpic-decode (decoder_main.cpp): one image decoded, confined. The image is
 // standard input (a memory file), its decoded pixels or the reason it is refused go to
 // standard output (a pipe), as decoder.h says.
+#include "platform/files/descriptor_io.h"
 #include "tools/mkshowpic/confine.h"
 #include "tools/mkshowpic/decoder.h"
 #include "tools/mkshowpic/import.h"
@@ -19,24 +20,12 @@ namespace mkshowpic {
 
 namespace {
 
-bool writeAll(const void* data, std::size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = write(STDOUT_FILENO, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 [[noreturn]] void refuse(int status, const std::string& reason) {
     DecoderReply reply;
     reply.status = uint32_t(status);
     reply.width = uint32_t(std::min<std::size_t>(reason.size(), 4096));
-    writeAll(&reply, sizeof reply);
-    writeAll(reason.data(), reply.width);
+    vpc::writeAll(STDOUT_FILENO, &reply, sizeof reply);
+    vpc::writeAll(STDOUT_FILENO, reason.data(), reply.width);
     _exit(0);
 }
 
@@ -86,9 +75,9 @@ int runDecoder(int argc, char** argv, AfterConfinement afterConfinement) {
     DecoderReply reply;
     reply.width = uint32_t(vips_image_get_width(image.get()));
     reply.height = uint32_t(vips_image_get_height(image.get()));
-    bool sent =
-        writeAll(&reply, sizeof reply) &&
-        writeAll(VIPS_IMAGE_ADDR(image.get(), 0, 0), std::size_t(reply.width) * reply.height * 3);
+    bool sent = vpc::writeAll(STDOUT_FILENO, &reply, sizeof reply) &&
+                vpc::writeAll(STDOUT_FILENO, VIPS_IMAGE_ADDR(image.get(), 0, 0),
+                              std::size_t(reply.width) * reply.height * 3);
     // No library's cleaning up at exit: it might want what the filter forbids.
     _exit(sent ? 0 : 1);
 }

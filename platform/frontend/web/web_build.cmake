@@ -63,8 +63,9 @@ target_include_directories(showpic_program PUBLIC ${CMAKE_SOURCE_DIR})
 vpc_program_code(showpic_program)
 
 # The picture file's reader and writer, with the viewer new pictures carry.
-add_library(showpic_picture_file STATIC ${SHOWPIC_FILE_SOURCES} platform/files/output_file.cpp
-            platform/files/output_parts.cpp platform/files/whole_file.cpp)
+add_library(showpic_picture_file STATIC ${SHOWPIC_FILE_SOURCES} platform/files/descriptor_io.cpp
+            platform/files/output_file.cpp platform/files/output_parts.cpp
+            platform/files/whole_file.cpp)
 target_include_directories(showpic_picture_file PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(showpic_picture_file PUBLIC vpc_platform)
 
