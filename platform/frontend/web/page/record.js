@@ -41,16 +41,19 @@ class ScreenRecorder {
   #startMs = 0;
   #lastFrameMs = 0;
   #shownSeconds = -1;
+  #copying;
 
   // `report` says a failure in the page's own words (its Messages); `pictureSize()` the size of
   // the picture the screen canvas shows (the worker draws it) and `fourThree()` whether the
-  // page shows it 4:3.
-  constructor({ button, link, screen, pictureSize, fourThree, report }) {
+  // page shows it 4:3; `copying(on)` is told when the frames begin and end to be copied, so
+  // that the canvas holds the picture at its own size meanwhile.
+  constructor({ button, link, screen, pictureSize, fourThree, copying, report }) {
     this.#button = button;
     this.#link = link;
     this.#screen = screen;
     this.#pictureSize = pictureSize;
     this.#fourThree = fourThree;
+    this.#copying = copying;
     this.#report = report;
     const missing = ScreenRecorder.#missing();
     if (missing) {
@@ -125,6 +128,7 @@ class ScreenRecorder {
     recorder.addEventListener("stop", () => this.#offer(chunks, performance.now()));
     this.#recorder = recorder;
     this.#state = "recording";
+    this.#copying(true);
     recorder.start();
     this.#startMs = performance.now();
     this.#lastFrameMs = -Infinity;
@@ -176,6 +180,7 @@ class ScreenRecorder {
   #offer(chunks, stopMs) {
     this.#track.stop();
     this.#state = "idle";
+    this.#copying(false);
     this.#recorder = null;
     if (!chunks.length) {
       this.#report("The recording has no frames: the browser's encoder gave none");
