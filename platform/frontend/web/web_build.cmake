@@ -143,18 +143,19 @@ list(APPEND VPC_WEB_FILES ${CMAKE_BINARY_DIR}/sw.js)
 
 # Beside each file X its precompressed copies X.gz and X.br, at their best, for a server that
 # sends them by the request's Accept-Encoding (tests/web/serve.mjs does; so can a static host).
-# gzip keeps no name or time in the copy, so a build makes the same bytes again; the copy is
-# touched, as gzip gives it its file's time and a server takes an older copy for a stale one.
-find_program(VPC_GZIP gzip REQUIRED)
-find_program(VPC_BROTLI brotli)
-if(NOT VPC_BROTLI)
-  message(FATAL_ERROR "brotli is missing: scripts/install-deps installs it")
-endif()
+# The gzip copy is zopfli's (a gzip stream 5-12 % smaller than gzip -9's, for the clients that
+# take no brotli); it keeps no name or time, so a build makes the same bytes again.
+foreach(tool zopfli brotli)
+  string(TOUPPER ${tool} name)
+  find_program(VPC_${name} ${tool})
+  if(NOT VPC_${name})
+    message(FATAL_ERROR "${tool} is missing: scripts/install-deps installs it")
+  endif()
+endforeach()
 set(VPC_WEB_COPIES)
 function(vpc_web_compressed file made_by)
   add_custom_command(OUTPUT ${file}.gz ${file}.br
-                     COMMAND ${VPC_GZIP} -9 -n -k -f ${file}
-                     COMMAND ${CMAKE_COMMAND} -E touch ${file}.gz
+                     COMMAND ${VPC_ZOPFLI} --gzip ${file}
                      COMMAND ${VPC_BROTLI} -q 11 -f -o ${file}.br ${file}
                      DEPENDS ${made_by} VERBATIM)
   set(VPC_WEB_COPIES ${VPC_WEB_COPIES} ${file}.gz ${file}.br PARENT_SCOPE)
