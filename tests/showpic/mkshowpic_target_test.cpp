@@ -5,6 +5,7 @@
 #include "platform/files/whole_file.h"
 #include "platform/frontend/png_file.h"
 #include "tools/mkshowpic/fit.h"
+#include "tools/mkshowpic/import.h"
 #include "tools/mkshowpic/mkshowpic.h"
 #include "tools/mkshowpic/palette.h"
 #include "tools/picture_quality/quality.h"
@@ -541,6 +542,47 @@ TEST(PortableResampling, AgreesWithLibvips) {
         EXPECT_LE(total / double(portable.rgba.size()), c.mean);
         EXPECT_LE(beyond / double(portable.rgba.size()), c.beyondFour);
     }
+}
+
+// Whether this process has mapped a file whose path holds `part`.
+bool mapped(const std::string& part) {
+    std::string error;
+    const std::optional<std::vector<uint8_t>> maps = vpc::readWholeFile("/proc/self/maps", error);
+    return maps && std::string(maps->begin(), maps->end()).find(part) != std::string::npos;
+}
+
+// A 1 x 1 BMP (24 bits, bottom-up) of one colour, which ImageMagick's module reads.
+std::vector<uint8_t> oneColourBmp(uint8_t red, uint8_t green, uint8_t blue) {
+    std::vector<uint8_t> bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,
+                                0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bmp.insert(bmp.end(), {blue, green, red, 0});
+    return bmp;
+}
+
+// mkshowpic itself only resamples (its decoder reads the images): the image library starts
+// with none of its modules, which are a tenth of a run. A process that reads an image after
+// all gets the module of its format then. In a process of its own, as the library starts once.
+TEST(ImageLibrary, ResamplingLoadsNoModuleAndAReadLoadsItsOwn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            mkshowpic::RgbaImage image = syntheticPhoto(64, 48);
+            std::string error;
+            const mkshowpic::Placement place =
+                mkshowpic::placeOnScreen(64, 48, mkshowpic::modeOf(Target::vga), Fit::contain,
+                                         false);
+            if (!mkshowpic::resampleForScreen(image, place, error)) _exit(2);
+            if (mapped("vips-modules")) _exit(3);
+            mkshowpic::MakeOptions options;
+            options.target = Target::none;
+            std::optional<mkshowpic::RgbaImage> read =
+                mkshowpic::decodeImageHere(oneColourBmp(200, 100, 50), options, error);
+            if (!read || read->rgba.size() != 4 || read->rgba[0] != 200 || read->rgba[2] != 50)
+                _exit(4);
+            _exit(mapped("vips-magick") ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -53,8 +53,12 @@ std::string findMagickPolicy() {
 
 std::string magickPolicyDir;
 
-// The one format this process will read, when it says so before libvips starts.
+// What this process will read, when it says so before libvips starts: one format (the
+// decoder), or nothing (mkshowpic itself, which resamples what its decoder read).
 std::optional<ImageFormat> onlyFormat;
+bool readsNothing = false;
+// Whether libvips started with none of its modules (readsNothing).
+bool startedWithoutModules = false;
 
 // The libvips module that reads the format, if one does (libvips reads the rest itself).
 const char* moduleFor(ImageFormat format) {
@@ -92,6 +96,16 @@ void loadModuleFor(ImageFormat format) {
         g_module_make_resident(loaded);
 }
 
+// Loaders that libvips marks untrusted are blocked (once the modules are loaded: the mark
+// is set on the loaders there are) but for the three that mkshowpic calls for its own
+// formats (ImageMagick's, netpbm's and SVG's).
+void blockUntrustedLoaders() {
+    vips_block_untrusted_set(TRUE);
+    for (const char* loader : {"VipsForeignLoadMagickBuffer", "VipsForeignLoadPpmSource",
+                               "VipsForeignLoadSvgBuffer"})
+        vips_operation_block_set(loader, FALSE);
+}
+
 } // namespace
 
 void startImageLibraryFor(ImageFormat format) {
@@ -99,23 +113,24 @@ void startImageLibraryFor(ImageFormat format) {
     startImageLibrary();
 }
 
-// Once per process: loaders that libvips marks untrusted are blocked (once the modules are
-// loaded) but for the three that mkshowpic calls for its own formats (ImageMagick's,
-// netpbm's and SVG's), the operation cache is off (it would keep decoded images, and it knows a
-// buffer by its address alone), and one worker thread decodes. ImageMagick is pointed at the
-// project's policy before it starts.
+bool startImageLibraryToResample() {
+    readsNothing = true;
+    return startImageLibrary();
+}
+
+// Once per process: the untrusted loaders blocked, the operation cache off (it would keep
+// decoded images, and it knows a buffer by its address alone), and one worker thread decodes.
+// ImageMagick is pointed at the project's policy before it starts.
 bool startImageLibrary() {
     static const bool started = [] {
         g_log_set_default_handler(keepWarning, nullptr);
         magickPolicyDir = findMagickPolicy();
         if (!magickPolicyDir.empty()) setenv("MAGICK_CONFIGURE_PATH", magickPolicyDir.c_str(), 1);
-        if (onlyFormat) keepModulesOut();
+        if (onlyFormat || readsNothing) keepModulesOut();
         if (VIPS_INIT("mkshowpic") != 0) return false;
         if (onlyFormat) loadModuleFor(*onlyFormat);
-        vips_block_untrusted_set(TRUE);
-        for (const char* loader : {"VipsForeignLoadMagickBuffer", "VipsForeignLoadPpmSource",
-                                   "VipsForeignLoadSvgBuffer"})
-            vips_operation_block_set(loader, FALSE);
+        startedWithoutModules = !onlyFormat && readsNothing;
+        blockUntrustedLoaders();
         vips_cache_set_max(0);
         vips_concurrency_set(1);
         return true;
@@ -528,6 +543,11 @@ VipsImage* decodeToRgb(std::span<const uint8_t> bytes, const MakeOptions& option
     if (sniffed.format == ImageFormat::unknown) {
         error = std::string("not an image mkshowpic can read (") + readableFormats + ")";
         return nullptr;
+    }
+    // A process that said it would read nothing reads after all: its format's module now.
+    if (startedWithoutModules) {
+        loadModuleFor(sniffed.format);
+        blockUntrustedLoaders();
     }
     // A size its header gives plainly is checked before any decoder runs.
     if (sniffed.width && !sourceFits(sniffed.width, sniffed.height, options, error)) return nullptr;

@@ -60,6 +60,9 @@ inline bool fitted(const MakeOptions& options) {
 
 // libvips started once for the process, its untrusted loaders blocked; false if it cannot.
 bool startImageLibrary();
+// The same for a process that decodes no image itself (mkshowpic, whose decoder reads them):
+// none of libvips' modules loaded, a tenth of a run's time saved.
+bool startImageLibraryToResample();
 
 // Decodes an image file's bytes (any of `readableFormats`, told by its first bytes; an SVG
 // drawn at the size it will be fitted to, or its own size 1:1) to RGBA: turned

@@ -93,7 +93,7 @@ Shrunk shrinkByBoxes(const RgbaImage& image, const ImageArea& area, int bx, int 
 std::optional<RgbaImage> resampleForScreen(const RgbaImage& image, const Placement& placement,
                                            std::string& error) {
     error = "the image cannot be resampled to the screen";
-    if (!startImageLibrary()) return std::nullopt;
+    if (!startImageLibraryToResample()) return std::nullopt;
     const ImageArea area = shownArea(image.width, image.height, placement);
     // A row of a box adds up within 32 bits: at most 65535 pixels' worth of 65535.
     const int bx = std::min(boxFor(area.width, placement.width), 65535);
