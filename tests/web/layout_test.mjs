@@ -21,9 +21,8 @@ before(async () => {
 });
 after(async () => browser?.close());
 
-async function openPage(size, query, touch = false, pixelRatio = 1) {
-  const context = await browser.newContext({ ...contextOptions(size, touch),
-                                             deviceScaleFactor: pixelRatio });
+async function openPage(size, query, touch = false) {
+  const context = await browser.newContext(contextOptions(size, touch));
   const page = await context.newPage();
   page.setDefaultTimeout(waitMs);
   const errors = [];
@@ -99,18 +98,10 @@ function assertScreenFits(m, what) {
   }
 }
 
-// The canvas is drawn at its size on the device (its 2 px border inside), not stretched by
-// the compositor.
-async function assertDrawnAtDeviceSize(page, m, pixelRatio = 1, what) {
-  const device = side => Math.round((side - 4) * pixelRatio);
-  assert.deepEqual(await page.evaluate(() => window.vpcTest.canvasSize()),
-                   [device(m.canvas.width), device(m.canvas.height)], `${what}: drawn at`);
-}
-
 const screens = [
-  { name: "a phone upright", size: { width: 390, height: 844 }, touch: true, pixelRatio: 3 },
-  { name: "a phone on its side", size: { width: 844, height: 390 }, touch: true, pixelRatio: 3 },
-  { name: "a tablet upright", size: { width: 768, height: 1024 }, touch: true, pixelRatio: 2 },
+  { name: "a phone upright", size: { width: 390, height: 844 }, touch: true },
+  { name: "a phone on its side", size: { width: 844, height: 390 }, touch: true },
+  { name: "a tablet upright", size: { width: 768, height: 1024 }, touch: true },
   { name: "a small laptop", size: { width: 1024, height: 768 } },
   { name: "a laptop", size: { width: 1280, height: 800 } },
   { name: "a desktop", size: { width: 1920, height: 1080 } },
@@ -124,19 +115,17 @@ if (group === "screens") {
       for (const mode of modes) {
         const { page, errors, close } = await openPage(screen.size,
                                                        { ...mode.query, speed: "max" },
-                                                       screen.touch, screen.pixelRatio);
+                                                       screen.touch);
         await settle(page);
         const m = await measure(page);
         assert.deepEqual([m.width, m.height], mode.size, mode.name);
         assertScreenFits(m, `${screen.name}, ${mode.name}`);
-        await assertDrawnAtDeviceSize(page, m, screen.pixelRatio, mode.name);
         // Where the page is narrow the controls are below the screen, not above it.
         if (narrow(screen.size.width, screen.size.height))
           assert.ok(m.controls.top >= m.canvas.bottom, `${mode.name}: the controls below`);
         // Square pixels on request: as the mode's own pixels say, still whole inside.
         await page.locator("#aspect").uncheck();
         const square = await measure(page);
-        await assertDrawnAtDeviceSize(page, square, screen.pixelRatio, `${mode.name}, 1:1`);
         const ratio = square.canvas.width / square.canvas.height;
         assert.ok(Math.abs(ratio - (m.width + 4) / (m.height + 4)) < 0.02, "square pixels");
         assert.ok(square.canvas.right <= m.viewport[0] && square.canvas.bottom <= m.viewport[1]);

@@ -150,9 +150,6 @@ if (group === "presses") {
     assert.equal(await focused(page), "screen", "the PC keeps the keys");
     assert.deepEqual(await button(page), { pressed: "true", label: "Stop recording (0:00)" });
     await recordingReaches(page, "0:03");
-    // Meanwhile the canvas holds the picture at its own size, which the frames are made of.
-    const drawnAt = () => page.evaluate(() => window.vpcTest.canvasSize());
-    assert.deepEqual(await drawnAt(), [320, 200], "the canvas while recording");
 
     // A keyboard user: the keys given back to the page, Shift+Tab reaches the button.
     await page.keyboard.press("Control+Alt+Escape");
@@ -165,7 +162,6 @@ if (group === "presses") {
     assertRecorded(probe(first.path), size, await recordedSeconds(page), "stopped by Enter");
     assert.equal(await focused(page), "record");
     assert.deepEqual(await button(page), { pressed: "false", label: "Record" });
-    assert.notDeepEqual(await drawnAt(), [320, 200], "the canvas after the recording");
     const link = page.locator("#recording");
     assert.equal(await link.isVisible(), true);
     assert.equal(await link.getAttribute("download"), "recording-001.webm");

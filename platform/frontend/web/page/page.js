@@ -12,9 +12,8 @@
 // messages and the console's output (with its ANSI sequences) and the rows of the console's
 // screen (`consoleRows()`), and when the page first drew a picture (ms since load);
 // the last photo decoded (its name, size and RGBA pixels) and the picture made of it; and
-// `screen`, the size of the picture the canvas shows, `picture()`, the picture's pixels
-// as the worker drew them ({width, height, rgba}), and `canvasSize()`, the size in pixels
-// the worker draws the canvas at ([width, height]).
+// `screen`, the size of the picture the canvas shows, and `picture()`, the canvas's pixels
+// as the worker drew them ({width, height, rgba}).
 "use strict";
 
 const machines = ["vesa", "vga", "paradise", "ati", "trident", "oak", "et4000", "ega", "cga",
@@ -33,9 +32,6 @@ const consoleScreen = new AnsiScreen(elements.console);
 let consoleDrawPending = false;
 // The size of the picture on the canvas, as the worker last drew it.
 const screen = { width: canvas.width, height: canvas.height };
-// While a recording copies the canvas's frames (tellView).
-let copyingFrames = false;
-const largestViewPixels = 8192 * 8192;
 
 const hook = window.vpcTest = {
   state: "loading", runs: 0, virtualSeconds: 0, shot: null, status: null, messages: [],
@@ -45,7 +41,6 @@ const hook = window.vpcTest = {
   screen,
   picture: () => askWorker("picture").then(({ width, height, rgba }) =>
       ({ width, height, rgba: Array.from(rgba) })),
-  canvasSize: () => askWorker("canvasSize").then(({ width, height }) => [width, height]),
 };
 
 // ---- the PC's worker: it loads the module and the files every run needs --------------------
@@ -84,7 +79,6 @@ function answered(answer) {
 }
 workerAnswers.picture = answered;
 workerAnswers.png = answered;
-workerAnswers.canvasSize = answered;
 
 // ---- files the runs share -------------------------------------------------------------------
 const files = { wasm: null, picture: null };
@@ -155,24 +149,9 @@ function fitCanvas() {
   const largest = largestScale(width, shownHeight, screenRoom());
   refreshScaleChoices(Math.max(1, Math.floor(largest)));
   const chosen = elements.scale.value === "fit" ? largest : Number(elements.scale.value);
-  const shown = { width: Math.floor(width * chosen), height: Math.floor(shownHeight * chosen) };
-  canvas.style.width = `${shown.width}px`;
-  canvas.style.height = `${shown.height}px`;
-  tellView(shown);
+  canvas.style.width = `${Math.floor(width * chosen)}px`;
+  canvas.style.height = `${Math.floor(shownHeight * chosen)}px`;
   labelScreen();
-}
-
-// The worker draws the picture at the canvas's size on the device (a compositor without a
-// GPU stretches a canvas at a great cost each frame), except while a recording copies it,
-// which takes the picture at its own size, and past a size no screen has.
-function tellView(shown) {
-  const ratio = window.devicePixelRatio || 1;
-  const width = Math.round(shown.width * ratio), height = Math.round(shown.height * ratio);
-  if (copyingFrames || width < 1 || height < 1 || width * height > largestViewPixels)
-    pcWorker.postMessage({ type: "view" });
-  else
-    pcWorker.postMessage({ type: "view", width, height, forWidth: screen.width,
-                           forHeight: screen.height });
 }
 
 function refreshScaleChoices(largest) {
@@ -686,10 +665,6 @@ const recorder = new ScreenRecorder({ button: document.getElementById("record"),
                                       link: document.getElementById("recording"),
                                       screen: canvas, pictureSize: () => screen,
                                       fourThree: () => elements.aspect.checked,
-                                      copying: on => {
-                                        copyingFrames = on;
-                                        fitCanvas();
-                                      },
                                       report: message });
 
 elements.photo.addEventListener("click", () => elements["photo-file"].click());

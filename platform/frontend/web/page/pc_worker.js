@@ -2,19 +2,11 @@
 // a fresh instance for every run, and draws on the screen canvas the page handed over
 // (an OffscreenCanvas). The page's thread has only its controls to do while a run plays, so
 // a frame costs the worker's drawing and the compositor's, not a frame of the whole page.
-// The PC's screen is kept at its own size (`picture`, what the page's pictures and PNGs are
-// of) and drawn on the canvas at the size the canvas takes on the device (the page's "view"),
-// scaled nearest-neighbour: a compositor without a GPU stretches a small canvas each frame
-// at a far greater cost than this one scaling. Until the page has given a view for the
-// picture's size, the canvas is the picture's size and the page's CSS stretches it.
 //
-// From the page: {type: "canvas", canvas}; {type: "view", width, height, forWidth, forHeight}
-// (the canvas's size in device pixels while the picture is forWidth x forHeight, or
-// {type: "view"} for the picture's own size); then once its files are loaded, for each run
+// From the page: {type: "canvas", canvas}, then once its files are loaded, for each run
 // {type: "run", run, args, picture: {name, bytes} | null}; {type: "key", run, name},
 // {type: "resume", run} after a shot, {type: "clear"} (black, and no run any more),
-// {type: "picture", request} (the picture's pixels), {type: "png", request} and
-// {type: "canvasSize", request} (the size the canvas is drawn at).
+// {type: "picture", request} (the canvas's pixels) and {type: "png", request}.
 // To the page: {type: "loaded", module} or {type: "failed", reason}; of a run: "size",
 // "drawn" (the first time, and the first presented frame), "title", "console", "print",
 // "printErr", "shot", "ended"; and the answers to requests.
@@ -25,9 +17,6 @@ importScripts("vpc.js");
 const files = { module: null, fonts: null, art: null };
 let screen = null;
 let context = null;
-const picture = new OffscreenCanvas(1, 1);
-const pictureContext = picture.getContext("2d", { alpha: false });
-let view = null;
 let current = null;
 
 async function fetchBytes(name) {
@@ -58,22 +47,8 @@ const pageMs = () => performance.timeOrigin + performance.now() - pageTimeOrigin
 let pageTimeOrigin = performance.timeOrigin;
 
 function fillBlack() {
-  pictureContext.fillStyle = "#000";
-  pictureContext.fillRect(0, 0, picture.width, picture.height);
-  show();
-}
-
-// The picture on the canvas, at the view's size when the page has given one for it.
-function show() {
-  const fits = view?.forWidth === picture.width && view?.forHeight === picture.height;
-  const width = fits ? view.width : picture.width;
-  const height = fits ? view.height : picture.height;
-  if (screen.width !== width || screen.height !== height) {
-    screen.width = width;
-    screen.height = height;
-  }
-  context.imageSmoothingEnabled = false;
-  context.drawImage(picture, 0, 0, width, height);
+  context.fillStyle = "#000";
+  context.fillRect(0, 0, screen.width, screen.height);
 }
 
 // What a run's instance calls (platform/frontend/web/web_presenter.cpp and web_host.cpp). A
@@ -85,13 +60,12 @@ function pageFor(run) {
   return {
     draw(data, width, height, presented) {
       if (run !== current) return;
-      if (picture.width !== width || picture.height !== height) {
-        picture.width = width;
-        picture.height = height;
+      if (screen.width !== width || screen.height !== height) {
+        screen.width = width;
+        screen.height = height;
         tell({ type: "size", width, height });
       }
-      pictureContext.putImageData(new ImageData(data, width, height), 0, 0);
-      show();
+      context.putImageData(new ImageData(data, width, height), 0, 0);
       if (!run.drawn || (presented && !run.presented)) {
         run.drawn = true;
         if (presented) run.presented = true;
@@ -153,13 +127,7 @@ const fromPage = {
   canvas({ canvas, timeOrigin }) {
     screen = canvas;
     context = screen.getContext("2d", { alpha: false });
-    picture.width = screen.width;
-    picture.height = screen.height;
     pageTimeOrigin = timeOrigin;
-  },
-  view(given) {
-    view = given.width ? given : null;
-    show();
   },
   run: startRun,
   key({ run, name }) {
@@ -176,15 +144,12 @@ const fromPage = {
     fillBlack();
   },
   picture({ request }) {
-    const { width, height } = picture;
-    const rgba = pictureContext.getImageData(0, 0, width, height).data;
+    const { width, height } = screen;
+    const rgba = context.getImageData(0, 0, width, height).data;
     postMessage({ type: "picture", request, width, height, rgba }, [rgba.buffer]);
   },
   async png({ request }) {
-    postMessage({ type: "png", request, blob: await picture.convertToBlob({ type: "image/png" }) });
-  },
-  canvasSize({ request }) {
-    postMessage({ type: "canvasSize", request, width: screen.width, height: screen.height });
+    postMessage({ type: "png", request, blob: await screen.convertToBlob({ type: "image/png" }) });
   },
 };
 

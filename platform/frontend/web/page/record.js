@@ -41,19 +41,16 @@ class ScreenRecorder {
   #startMs = 0;
   #lastFrameMs = 0;
   #shownSeconds = -1;
-  #copying;
 
   // `report` says a failure in the page's own words (its Messages); `pictureSize()` the size of
   // the picture the screen canvas shows (the worker draws it) and `fourThree()` whether the
-  // page shows it 4:3; `copying(on)` is told when the frames begin and end to be copied, so
-  // that the canvas holds the picture at its own size meanwhile.
-  constructor({ button, link, screen, pictureSize, fourThree, copying, report }) {
+  // page shows it 4:3.
+  constructor({ button, link, screen, pictureSize, fourThree, report }) {
     this.#button = button;
     this.#link = link;
     this.#screen = screen;
     this.#pictureSize = pictureSize;
     this.#fourThree = fourThree;
-    this.#copying = copying;
     this.#report = report;
     const missing = ScreenRecorder.#missing();
     if (missing) {
@@ -128,7 +125,6 @@ class ScreenRecorder {
     recorder.addEventListener("stop", () => this.#offer(chunks, performance.now()));
     this.#recorder = recorder;
     this.#state = "recording";
-    this.#copying(true);
     recorder.start();
     this.#startMs = performance.now();
     this.#lastFrameMs = -Infinity;
@@ -180,7 +176,6 @@ class ScreenRecorder {
   #offer(chunks, stopMs) {
     this.#track.stop();
     this.#state = "idle";
-    this.#copying(false);
     this.#recorder = null;
     if (!chunks.length) {
       this.#report("The recording has no frames: the browser's encoder gave none");
