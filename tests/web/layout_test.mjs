@@ -5,29 +5,24 @@
 //   node layout_test.mjs PAGE_DIR GROUP     GROUP: screens, keys or touch
 import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { contextOptions, launchBrowser, screenSize as desktop, waitMs } from "./browser_setup.mjs";
-import { serve } from "./serve.mjs";
+import { contextOptions, screenSize as desktop, waitMs } from "./browser_setup.mjs";
+import { servedPage } from "./page_hook.mjs";
 
 const [pageDir, group] = [resolve(process.argv[2]), process.argv[3]];
 // Each context sets the screen it is shown on (contextOptions): its size, phones and tablets
 // as touch screens.
 
-let browser, pageUrl;
-before(async () => {
-  pageUrl = (await serve(pageDir)).url;
-  browser = await launchBrowser();
-});
-after(async () => browser?.close());
+const served = servedPage(pageDir);
 
 async function openPage(size, query, touch = false) {
-  const context = await browser.newContext(contextOptions(size, touch));
+  const context = await served.browser.newContext(contextOptions(size, touch));
   const page = await context.newPage();
   page.setDefaultTimeout(waitMs);
   const errors = [];
   page.on("pageerror", error => errors.push(error.message));
-  await page.goto(`${pageUrl}?${new URLSearchParams(query)}`);
+  await page.goto(`${served.url}?${new URLSearchParams(query)}`);
   return { page, errors, close: () => context.close() };
 }
 

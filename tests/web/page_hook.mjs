@@ -1,7 +1,25 @@
 // What the browser tests read of the page through its test hook (window.vpcTest) and do to it
-// as a user would: wait for a run to pause or end, read the canvas's pixels, drop a file.
+// as a user would: wait for a run to pause or end, read the canvas's pixels, drop a file;
+// and the page and browser a test file shares.
 import assert from "node:assert/strict";
-import { waitMs } from "./browser_setup.mjs";
+import { after, before } from "node:test";
+import { launchBrowser, waitMs } from "./browser_setup.mjs";
+import { serve } from "./serve.mjs";
+
+// The page served from `pageDir` and one browser, for a test file's tests: started before
+// them and closed after them, then `cleanUp()`. Read `browser` and `url` in the tests.
+export function servedPage(pageDir, cleanUp = () => {}) {
+  const served = { browser: null, url: null };
+  before(async () => {
+    served.url = (await serve(pageDir)).url;
+    served.browser = await launchBrowser();
+  });
+  after(async () => {
+    await served.browser?.close();
+    cleanUp();
+  });
+  return served;
+}
 
 // Waits until the page's run (its `run`th, or the last) pauses at a shot or ends; the hook's
 // state then.

@@ -7,26 +7,18 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, machines, pageOptions, screenSize, waitMs } from "./browser_setup.mjs";
+import { machines, pageOptions, screenSize, waitMs } from "./browser_setup.mjs";
 import { readPng, writePng } from "./png.mjs";
-import { assertSamePicture, canvasPicture, dropFile, settle, until } from "./page_hook.mjs";
-import { serve } from "./serve.mjs";
+import { assertSamePicture, canvasPicture, dropFile, servedPage, settle, until }
+    from "./page_hook.mjs";
 
 const [nativeDir, pageDir, group] = process.argv.slice(2).map((a, i) => i < 2 ? resolve(a) : a);
 const sourceDir = resolve(import.meta.dirname, "../..");
 const work = mkdtempSync(join(tmpdir(), "vpc-page-"));
 
-let browser, pageUrl;
-before(async () => {
-  pageUrl = (await serve(pageDir)).url;
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  rmSync(work, { recursive: true, force: true });
-});
+const served = servedPage(pageDir, () => rmSync(work, { recursive: true, force: true }));
 
 // ---- the native side ------------------------------------------------------------------------
 // Runs a native program headless; its exit status and the shots it saved, by time.
@@ -46,11 +38,11 @@ function nativeRun(program, options, times) {
 
 // ---- the page's side ------------------------------------------------------------------------
 async function openPage(query) {
-  const page = await browser.newPage(pageOptions);
+  const page = await served.browser.newPage(pageOptions);
   page.setDefaultTimeout(waitMs);
   const errors = [];
   page.on("pageerror", error => errors.push(error.message));
-  await page.goto(`${pageUrl}?${new URLSearchParams(query)}`);
+  await page.goto(`${served.url}?${new URLSearchParams(query)}`);
   return { page, errors };
 }
 

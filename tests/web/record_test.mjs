@@ -10,20 +10,14 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, pageOptions, waitMs } from "./browser_setup.mjs";
-import { canvasPicture } from "./page_hook.mjs";
-import { serve } from "./serve.mjs";
+import { pageOptions, waitMs } from "./browser_setup.mjs";
+import { canvasPicture, servedPage } from "./page_hook.mjs";
 
 const [pageDir, group] = [resolve(process.argv[2]), process.argv[3]];
 
-let browser, pageUrl;
-before(async () => {
-  pageUrl = (await serve(pageDir)).url;
-  browser = await launchBrowser();
-});
-after(async () => browser?.close());
+const served = servedPage(pageDir);
 
 // Notes when the page's recorder starts and stops (performance.now()), in the page: the
 // time a video should last.
@@ -39,13 +33,13 @@ function timeRecorders() {
 }
 
 async function openPage(query, initScript = timeRecorders) {
-  const context = await browser.newContext({ ...pageOptions, acceptDownloads: true });
+  const context = await served.browser.newContext({ ...pageOptions, acceptDownloads: true });
   await context.addInitScript(initScript);
   const page = await context.newPage();
   page.setDefaultTimeout(waitMs);
   const errors = [];
   page.on("pageerror", error => errors.push(error.message));
-  await page.goto(`${pageUrl}?${new URLSearchParams(query)}`);
+  await page.goto(`${served.url}?${new URLSearchParams(query)}`);
   return { page, errors, close: () => context.close() };
 }
 

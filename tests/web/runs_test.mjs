@@ -10,25 +10,18 @@ import { createHash } from "node:crypto";
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, machines, pageOptions, waitMs } from "./browser_setup.mjs";
+import { machines, pageOptions, waitMs } from "./browser_setup.mjs";
 import { readPng, writePng } from "./png.mjs";
-import { assertSamePicture, canvasPicture, dropFile, settle, until } from "./page_hook.mjs";
+import { assertSamePicture, canvasPicture, dropFile, servedPage, settle, until }
+    from "./page_hook.mjs";
 import { serve } from "./serve.mjs";
 
 const [nativeDir, pageDir, group] = process.argv.slice(2).map((a, i) => i < 2 ? resolve(a) : a);
 const work = mkdtempSync(join(tmpdir(), "vpc-runs-"));
 
-let browser, pageUrl;
-before(async () => {
-  pageUrl = (await serve(pageDir)).url;
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  rmSync(work, { recursive: true, force: true });
-});
+const served = servedPage(pageDir, () => rmSync(work, { recursive: true, force: true }));
 
 // A native headless run of showpic: its status, its console's text and its display at the end.
 let nativeRuns = 0;
@@ -47,11 +40,11 @@ function firstWords(text) {
 }
 
 async function openPage(query) {
-  const page = await browser.newPage(pageOptions);
+  const page = await served.browser.newPage(pageOptions);
   page.setDefaultTimeout(waitMs);
   const errors = [];
   page.on("pageerror", error => errors.push(error.message));
-  await page.goto(`${pageUrl}?${new URLSearchParams(query)}`);
+  await page.goto(`${served.url}?${new URLSearchParams(query)}`);
   return { page, errors };
 }
 
@@ -237,21 +230,21 @@ if (group === "offline") {
   });
 
   test("after one visit the page loads and runs the demo with the network off", async () => {
-    const context = await browser.newContext(pageOptions);
+    const context = await served.browser.newContext(pageOptions);
     const errors = [];
     context.on("weberror", error => errors.push(error.error().message));
-    const online = await firstVisit(context, `${pageUrl}?${demoQuery}`);
+    const online = await firstVisit(context, `${served.url}?${demoQuery}`);
     const picture = await canvasPicture(online);
     await online.close();
     await context.setOffline(true);
     const page = await context.newPage();
     page.setDefaultTimeout(waitMs);
-    await page.goto(`${pageUrl}?${demoQuery}`);
+    await page.goto(`${served.url}?${demoQuery}`);
     const state = await settle(page);
     assert.equal(state.state, "paused", state.messages.join(" / "));
     assertSamePicture(await canvasPicture(page), picture, "the demo offline");
     // A file the page never had is not there offline, and the page says so.
-    await page.goto(`${pageUrl}?program=showpic&picture=OTHER.EXE`);
+    await page.goto(`${served.url}?program=showpic&picture=OTHER.EXE`);
     await page.waitForFunction(() => window.vpcTest.state === "failed");
     assert.match((await page.evaluate(() => window.vpcTest.messages))[0],
                  /^picture=OTHER\.EXE: cannot load it/);
@@ -265,7 +258,7 @@ if (group === "offline") {
     const folder = join(work, "page");
     cpSync(pageDir, folder, { recursive: true, preserveTimestamps: true });
     const server = await serve(folder);
-    const context = await browser.newContext(pageOptions);
+    const context = await served.browser.newContext(pageOptions);
     const page = await firstVisit(context, `${server.url}?${demoQuery}`);
     const before = workerOf(folder);
     assert.deepEqual(await cacheNames(page), [`vpc-page-${before.version}`]);
